@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Generates the small test media into the folder given (the build tree's fixtures/).
+# Everything is made with ffmpeg's lavfi sources; nothing large is committed.
+set -euo pipefail
+out=${1:?usage: make-fixtures.sh OUTDIR}
+mkdir -p "$out"
+cd "$out"
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+
+# video + audio
+ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=4 -f lavfi -i sine=frequency=440:duration=4 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest av_640x480.mp4
+ff -f lavfi -i testsrc2=size=1280x720:rate=25:duration=3 -f lavfi -i sine=frequency=660:duration=3 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest av_1280x720.mp4
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=550:duration=2 \
+   -c:v mpeg4 -c:a mp3 -shortest av_320x240.avi
+# odd source size
+ff -f lavfi -i testsrc2=size=853x480:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest odd_853x480.mkv
+# one stream only
+ff -f lavfi -i sine=frequency=440:duration=3 -c:a libmp3lame audio_only.mp3
+ff -f lavfi -i sine=frequency=440:duration=3 -c:a aac audio_only.m4a
+ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=2 -c:v libx264 -pix_fmt yuv420p -preset ultrafast video_only.mp4
+# a steady tone at a known level, for volume checks
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i sine=frequency=1000:duration=3 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -af volume=0.25 -shortest tone_320x240.mp4
+# bad input
+printf 'this is a text file, not a video\n' > not_media.avi
+: > zero.mp4
+head -c 20000 av_640x480.mp4 > truncated.mp4
+
+touch .stamp

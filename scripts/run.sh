@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Clipwright (installing what is missing) and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Clipwright is a desktop program and there is no display here." >&2
+  echo "Run it on a virtual X server instead:  xvfb-run -a -s '-screen 0 1280x1024x24' $root/build/bin/clipwright" >&2
+  exit 1
+fi
+exec "$root/build/bin/clipwright"

@@ -1,0 +1,59 @@
+#include "app/clocktext.h"
+
+EConvertError::EConvertError(const QString &field)
+    : std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(field).toStdString()),
+      m_message(QStringLiteral("'%1' is not a valid integer value").arg(field))
+{
+}
+
+int StrToInt(const QString &text)
+{
+    // Like the platform's StrToInt: optional blanks in front, a sign, decimal digits, nothing after.
+    QString t = text;
+    int i = 0;
+    while (i < t.size() && t.at(i) == QLatin1Char(' '))
+        ++i;
+    const QStringView v = QStringView(t).mid(i);
+    bool ok = false;
+    const int n = v.toInt(&ok, 10);
+    if (!ok || v.isEmpty() || v.front().isSpace() || v.back().isSpace())
+        throw EConvertError(text);
+    return n;
+}
+
+int ClockTextToSeconds(const QString &clock)
+{
+    if (clock.isEmpty())
+        return 0;
+    const int h = StrToInt(clock.mid(0, 2));
+    const int m = StrToInt(clock.mid(3, 2));
+    const int s = StrToInt(clock.mid(6, 2));
+    return h * 3600 + m * 60 + s;
+}
+
+QString SecondsToClockText(int seconds)
+{
+    const int s = seconds % 60;
+    const int m = (seconds / 60) % 60;
+    const int h = seconds / 3600;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QString NumberBeforeUnit(const QString &text, const QString &unit)
+{
+    const int p = text.indexOf(unit, 0, Qt::CaseSensitive) + 1; // 1-based, 0 when absent
+    const int keep = p - 2;
+    if (keep < 1)
+        return QString();
+    return text.left(keep);
+}
+
+QString ShortenForLabel(const QString &name)
+{
+    if (name.size() <= 22)
+        return name;
+    return name.left(4) + QStringLiteral("...") + name.right(8);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Where the runnable program folder and the generated test media are.
+namespace TestSupport {
+QString binDir();                      // build/bin: the program, the tools, Config/, skin/
+QString fixture(const QString &name);  // build/fixtures/<name>; the test fails if it is missing
+QString sourceDir();                   // the repository root
+}
