@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/toolcommand.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringDecoder>
+
+// How a kind of tool run is wired: which standard handles it gets.
+enum class ToolStartup {
+    Probe,    // stdin: a pipe nobody writes; stdout and stderr: one pipe the caller reads
+    Convert,  // stdin: none; stdout and stderr: one pipe the progress timer reads
+    Preview,  // no standard handles
+    Snapshot, // no standard handles
+};
+
+// The record of the last process one kind of run started, and the read end of its output.
+// A new start replaces the record; a process still running from an earlier start is left to
+// finish on its own (it is not killed, so a snapshot being written is never cut short).
+class ToolRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ToolRun(ToolStartup kind, QObject *parent = nullptr);
+    ~ToolRun() override;
+
+    ToolStartup kind() const { return m_kind; }
+    QProcess *process() const { return m_process; }
+    bool isRunning() const;
+    qint64 processId() const;
+    // The system's text for the last failed start.
+    QString errorText() const { return m_errorText; }
+
+signals:
+    // The last started process ended (by itself, by a crash or by a signal).
+    void finished(int exitCode, QProcess::ExitStatus status);
+
+private:
+    friend bool StartTool(const ToolCommand &, ToolRun &);
+    friend QString ReadToolOutput(ToolRun &);
+
+    ToolStartup m_kind;
+    QPointer<QProcess> m_process;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QString m_errorText;
+};
+
+// Starts the tool named by the command from InstallDir (never from PATH, never through a
+// shell) with the standard handles of the run's kind. Does not wait. On failure returns false
+// and the run's errorText() holds the system's reason.
+bool StartTool(const ToolCommand &command, ToolRun &run);
+
+// All the text waiting in the run's output now, decoded as UTF-8 (a character split across two
+// reads is kept whole); never waits for more.
+QString ReadToolOutput(ToolRun &run);
+
+// Ends (SIGKILL) every process of the current user whose image name matches, letter case
+// ignored. "convcore.exe" names the tool "convcore"; "Clipwright.exe" names this program.
+// Returns how many processes were signalled.
+int EndProcessesByName(const QString &imageName);
