@@ -2,7 +2,7 @@
 
 #include "app/clocktext.h"
 
-#include <QtWidgets/QMessageBox>
+#include "ui/messages.h"
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -25,7 +25,5 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 
 void TApplication::showError(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Clipwright"), text, QMessageBox::Ok,
-                    activeWindow());
-    box.exec();
+    Messages::Show(Messages::Kind::Error, nullptr, text);
 }

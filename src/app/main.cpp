@@ -1,7 +1,26 @@
-#include <QApplication>
+#include "app/application.h"
+#include "platform/singleinstance.h"
+#include "ui/logwindow.h"
+#include "ui/mainwindow.h"
+
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    TApplication app(argc, argv);
+
+    // One copy per user: a second start wakes the first and ends silently.
+    SingleInstance instance;
+    if (!instance.claim()) {
+        instance.wakeRunningCopy();
+        return 0;
+    }
+
+    TlogFrm log;
+    TForm1 form(QCoreApplication::applicationDirPath(), QDir::homePath(), &log);
+    if (!form.startedOk())
+        return 1;
+    QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
+    form.show();
+    return app.exec();
 }

@@ -1,0 +1,79 @@
+#include "ui/logwindow.h"
+
+#include "ui/skintitlebar.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QtWidgets/QPlainTextEdit>
+
+TlogFrm::TlogFrm(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("logFrm"));
+    setWindowTitle(QStringLiteral("LOG"));
+    setWindowOpacity(235.0 / 255.0);
+    setFixedSize(397, 366);
+    move(700, 182);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    setPalette(pal);
+
+    m_title = new TSkinTitleBar(QStringLiteral("LOG"), true, this);
+    m_title->setGeometry(0, 0, width(), TSkinTitleBar::Height);
+    connect(m_title, &TSkinTitleBar::closeClicked, this, &QWidget::hide);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(1, 23, 395, 341);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setPlainText(QStringLiteral("You are welcome!\n"));
+}
+
+void TlogFrm::append(const QString &text, bool followEnd)
+{
+    if (text.isEmpty())
+        return;
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            if (!m_pendingCR)
+                t += QLatin1Char('\n');
+            m_pendingCR = false;
+        } else if (c == QLatin1Char('\r')) {
+            t += QLatin1Char('\n');
+            m_pendingCR = true;
+        } else {
+            t += c;
+            m_pendingCR = false;
+        }
+    }
+    // Inserting at the end costs only the new text, however long the log already is.
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(t);
+    if (followEnd) {
+        Memo1->moveCursor(QTextCursor::End);
+        Memo1->ensureCursorVisible();
+    }
+}
+
+QString TlogFrm::text() const
+{
+    return Memo1->toPlainText();
+}
+
+void TlogFrm::toggle()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+        raise();
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+class QPlainTextEdit;
+class TSkinTitleBar;
+
+// TlogFrm: the small non-modal window that shows the encoder's console text.
+class TlogFrm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TlogFrm(QWidget *parent = nullptr);
+
+    // Appends text as it stands (no separator); CR, LF and CR LF each become one line break.
+    // With `followEnd` the caret goes to the very end so the newest line shows.
+    void append(const QString &text, bool followEnd);
+    QString text() const;
+    QPlainTextEdit *memo() const { return Memo1; }
+
+public slots:
+    void toggle();
+
+private:
+    TSkinTitleBar *m_title;
+    QPlainTextEdit *Memo1;
+    bool m_pendingCR = false;
+};

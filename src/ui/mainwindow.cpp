@@ -1,0 +1,310 @@
+#include "ui/mainwindow.h"
+
+#include "app/paths.h"
+#include "platform/toolprocess.h"
+#include "ui/imagepanel.h"
+#include "ui/logwindow.h"
+#include "ui/messages.h"
+#include "ui/picturebutton.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWindow>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTreeView>
+
+TForm1::TForm1(const QString &installDir, const QString &homeDir, TlogFrm *log, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), m_log(log)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Clipwright"));
+    setFixedSize(795, 562);
+    move(249, 113);
+    buildControls();
+    FormCreate(installDir, homeDir);
+    wireSignals();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::buildControls()
+{
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setPointSizeF(8);
+    setFont(base);
+
+    suiImagePanel1 = new TImagePanel(this);
+    suiImagePanel1->setObjectName(QStringLiteral("suiImagePanel1"));
+    suiImagePanel1->setGeometry(0, 0, 795, 562);
+    QWidget *bg = suiImagePanel1;
+
+    auto label = [&](const char *name, const QString &text, int x, int y, bool bold = false) {
+        auto *l = new QLabel(text, bg);
+        l->setObjectName(QLatin1String(name));
+        l->move(x, y);
+        if (bold) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        l->adjustSize();
+        return l;
+    };
+    auto button = [&](const char *name, const char *skin, int x, int y, int w, int h,
+                      const QString &text = QString(), const QString &hint = QString()) {
+        auto *b = new TPictureButton(bg);
+        b->setObjectName(QLatin1String(name));
+        b->setSkin(QLatin1String(skin));
+        b->setGeometry(x, y, w, h);
+        b->setText(text);
+        if (!hint.isEmpty())
+            b->setToolTip(hint);
+        return b;
+    };
+    auto combo = [&](const char *name, int x, int y, int w, int h, const QStringList &items) {
+        auto *c = new QComboBox(bg);
+        c->setObjectName(QLatin1String(name));
+        c->setGeometry(x, y, w, h);
+        c->addItems(items);
+        return c;
+    };
+
+    appLabel = label("appLabel", QStringLiteral("Clipwright"), 12, 10, true);
+    minBtn = button("minBtn", "min", 735, 6, 28, 20);
+    closeBtn = button("closeBtn", "close", 764, 7, 20, 18);
+
+    addButton = button("addButton", "tool-add", 20, 31, 63, 61, {}, QStringLiteral("add  movies"));
+    trimBtn = button("trimBtn", "tool-trim", 93, 31, 63, 61, {},
+                     QStringLiteral("select  start time  and end  time"));
+    CropBtn = button("CropBtn", "tool-crop", 155, 31, 63, 61, {}, QStringLiteral("set  the region"));
+    effectBtn = button("effectBtn", "tool-effect", 211, 31, 63, 61);
+    aboutBtn = button("aboutBtn", "tool-about", 340, 31, 63, 61);
+    helpBtn = button("helpBtn", "tool-help", 401, 31, 60, 61, {}, QStringLiteral("what can I help you?"));
+    suiImageButton3 = button("suiImageButton3", "separator", 86, 34, 7, 58);
+    suiImageButton2 = button("suiImageButton2", "separator", 279, 33, 3, 61);
+    suiImageButton4 = button("suiImageButton4", "separator", 458, 32, 8, 61);
+    for (TPictureButton *s : {suiImageButton3, suiImageButton2, suiImageButton4}) {
+        s->setCursor(Qt::ArrowCursor);
+        s->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // Each tool button's caption sits inside it, at the foot of its picture, carrying its hint.
+    auto caption = [&](const char *name, const QString &text, TPictureButton *owner) {
+        auto *l = new QLabel(text, owner);
+        l->setObjectName(QLatin1String(name));
+        l->move(20, 42);
+        l->setToolTip(owner->toolTip());
+        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        l->adjustSize();
+        l->raise();
+        return l;
+    };
+    addLabel = caption("addLabel", QStringLiteral("Add"), addButton);
+    trimLabel = caption("trimLabel", QStringLiteral("Trim"), trimBtn);
+    cropLabel = caption("cropLabel", QStringLiteral("Crop"), CropBtn);
+    effectLabel = caption("effectLabel", QStringLiteral("Effect"), effectBtn);
+    aboutLabel = caption("aboutLabel", QStringLiteral("About"), aboutBtn);
+    helpLabel = caption("helpLabel", QStringLiteral("Help"), helpBtn);
+
+    listPanel = new TImagePanel(bg);
+    listPanel->setObjectName(QStringLiteral("listPanel"));
+    listPanel->setGeometry(15, 99, 481, 338);
+    listPanel->setPicture(SkinDir() + QStringLiteral("/listpanel.png"));
+    listPanel->setFallbackColor(QColor(0xe8, 0xf4, 0xf4));
+    listPanel->setAcceptDrops(true);
+
+    listview = new QTreeView(bg);
+    listview->setObjectName(QStringLiteral("listview"));
+    listview->setGeometry(14, 97, 481, 318);
+    listview->setRootIsDecorated(false);
+    listview->setItemsExpandable(false);
+    listview->setUniformRowHeights(true);
+    listview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listview->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listview->setAcceptDrops(true);
+    listview->setStyleSheet(QStringLiteral(
+        "QTreeView { gridline-color: #b8d4d4; }"
+        "QTreeView::item { border-right: 1px solid #cfe3e3; border-bottom: 1px solid #cfe3e3; }"
+        "QTreeView::item:selected:!active { background: #3d8e8e; color: white; }"));
+    listview->hide();
+
+    listEdit = new QLineEdit(listview->viewport());
+    listEdit->setObjectName(QStringLiteral("listEdit"));
+    listEdit->hide();
+
+    mUpBtn = button("mUpBtn", "textbutton", 88, 415, 76, 21, QStringLiteral("  Move Up"));
+    mDownBtn = button("mDownBtn", "textbutton", 176, 415, 76, 21, QStringLiteral("    MoveDown"));
+    delBtn = button("delBtn", "textbutton", 264, 415, 76, 21, QStringLiteral("     Remove"));
+    clearBtn = button("clearBtn", "textbutton", 353, 415, 76, 21, QStringLiteral("Clear"));
+
+    videoNamelabel = label("videoNamelabel", QStringLiteral("Preview the source file"), 525, 106, true);
+    playpanel = new TImagePanel(bg);
+    playpanel->setObjectName(QStringLiteral("playpanel"));
+    playpanel->setGeometry(516, 125, 263, 196);
+    playpanel->setPicture(SkinDir() + QStringLiteral("/playpanel.png"));
+    playpanel->setFallbackColor(QColor(0x10, 0x20, 0x20));
+    pretimeLabel = label("pretimeLabel", QStringLiteral("00:00:00 / 00:00:00"), 600, 336);
+    moveEdit = label("moveEdit", QStringLiteral("00:00:00"), 684, 348);
+    moveEdit->hide();
+    TrackBar1 = new QSlider(Qt::Horizontal, bg);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setGeometry(536, 360, 233, 20);
+    TrackBar1->setRange(0, 100);
+    previewBtn = button("previewBtn", "play", 559, 383, 29, 28, {}, QStringLiteral("Play"));
+    pauseBtn = button("pauseBtn", "pause", 559, 383, 29, 28, {}, QStringLiteral("Pause"));
+    pauseBtn->hide();
+    stopBtn = button("stopBtn", "stop", 599, 383, 29, 28, {}, QStringLiteral("Stop"));
+    snapshotBtn = button("snapshotBtn", "snapshot", 676, 383, 29, 28, {}, QStringLiteral("Snapshot"));
+    shotDirButton = button("shotDirButton", "folder", 717, 383, 29, 28, {},
+                           QStringLiteral(" Open Snapshot Folder"));
+
+    const QStringList levels{QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")};
+    Label10 = label("Label10", QStringLiteral("Profile:"), 16, 468);
+    profileBox = combo("profileBox", 58, 464, 208, 21, {});
+    profileBox->setMaxVisibleItems(20);
+    Label1 = label("Label1", QStringLiteral("Video Quality:"), 268, 468);
+    VQualityBtn = combo("VQualityBtn", 349, 464, 73, 21, levels);
+    VQualityBtn->setCurrentIndex(1);
+    Label2 = label("Label2", QStringLiteral("Audio Quality:"), 430, 466);
+    AQualityBtn = combo("AQualityBtn", 513, 462, 72, 21, levels);
+    AQualityBtn->setCurrentIndex(1);
+    settingBtn = button("settingBtn", "settings", 586, 460, 25, 25, {}, QStringLiteral("Advanced Profile Settings"));
+
+    Label13 = label("Label13", QStringLiteral("Destination:"), 16, 501);
+    pathdir = new QLineEdit(bg);
+    pathdir->setObjectName(QStringLiteral("pathdir"));
+    pathdir->setGeometry(88, 498, 241, 22);
+    browseBtn = button("browseBtn", "smallbutton", 329, 497, 48, 23, QStringLiteral("Browse"));
+    OpenBtn = button("OpenBtn", "smallbutton", 383, 497, 39, 23, QStringLiteral("Open"));
+    Label14 = label("Label14", QStringLiteral("After  Done :"), 432, 502);
+    afterDoneBox = combo("afterDoneBox", 513, 499, 96, 21, {});
+
+    startButton = button("startButton", "start", 612, 456, 172, 98);
+    ProgressBar1 = new QProgressBar(bg);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(11, 534, 578, 22);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    progressEdit = label("progressEdit", QStringLiteral("Please   add   file(s)"), 18, 538);
+    progressEdit->resize(96, 17);
+    logBtn = button("logBtn", "log", 589, 534, 22, 22, {}, QStringLiteral("View Log"));
+
+    // States at start-up.
+    for (QWidget *w : std::initializer_list<QWidget *>{startButton, trimBtn, CropBtn, effectBtn, previewBtn,
+                                                       pauseBtn, stopBtn, TrackBar1})
+        w->setEnabled(false);
+}
+
+void TForm1::FormCreate(const QString &installDir, const QString &homeDir)
+{
+    AppPaths paths;
+    paths.InstallDir = QDir::cleanPath(installDir);
+    paths.HomeDir = QDir::cleanPath(homeDir);
+    paths.FactoryProfileFile = paths.InstallDir + QStringLiteral("/Config/config.ini");
+
+    // The user's folder is the home folder; its own name is the user step of the chain.
+    QString userName = QFileInfo(paths.HomeDir).fileName();
+    if (userName.isEmpty())
+        userName = CurrentUserName();
+    const FolderChainResult chain = RunFolderChain(paths.HomeDir, userName, [this](const QString &text) {
+        Messages::ShowMessage(this, text);
+    });
+    if (!chain.ok) {
+        m_startedOk = false;
+        return;
+    }
+    paths.UserDataDir = chain.UserDataDir;
+    paths.UserProfileDir = chain.UserProfileDir;
+    paths.UserProfileFile = paths.UserProfileDir + QStringLiteral("/userprofile.ini");
+    paths.DestinationHistoryFile = paths.UserProfileDir + QStringLiteral("/destination.ini");
+    SetPaths(paths);
+
+    // The window's shape: a rectangle with rounded corners.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width(), height()), 7.5, 7.5);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+
+    pathdir->setText(DefaultDestination(paths.HomeDir));
+    DestinationHistory::createIfMissing(paths.DestinationHistoryFile);
+    if (QFileInfo::exists(paths.DestinationHistoryFile))
+        m_history.load(paths.DestinationHistoryFile);
+    m_history.add(pathdir->text());
+}
+
+void TForm1::wireSignals()
+{
+    connect(minBtn, &TPictureButton::clicked, this, &TForm1::minBtnClick);
+    connect(closeBtn, &TPictureButton::clicked, this, &TForm1::closeBtnClick);
+    connect(logBtn, &TPictureButton::clicked, this, &TForm1::logBtnClick);
+    connect(suiImagePanel1, &TImagePanel::mousePressed, this, [this] {
+        if (QWindow *w = windowHandle())
+            w->startSystemMove();
+    });
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+void TForm1::wakeUp()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void TForm1::minBtnClick()
+{
+    showMinimized();
+}
+
+void TForm1::logBtnClick()
+{
+    if (m_log)
+        m_log->toggle();
+}
+
+void TForm1::closeBtnClick()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormDestroy();
+    if (m_log)
+        m_log->close();
+    event->accept();
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed || !m_startedOk)
+        return;
+    m_destroyed = true;
+    EndProcessesByName(QStringLiteral("viewcore.exe"));
+    EndProcessesByName(QStringLiteral("convcore.exe"));
+    const QString file = Paths().DestinationHistoryFile;
+    DestinationHistory::createIfMissing(file);
+    if (QFileInfo::exists(file))
+        m_history.save(file);
+}

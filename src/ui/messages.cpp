@@ -1,0 +1,57 @@
+#include "ui/messages.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+namespace Messages {
+
+namespace {
+Handler g_handler;
+}
+
+void SetHandler(Handler handler)
+{
+    g_handler = std::move(handler);
+}
+
+QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text)
+{
+    if (g_handler)
+        return g_handler(kind, text);
+
+    QWidget *main = owner ? owner->window() : QApplication::activeWindow();
+    QMessageBox box(main);
+    box.setText(text);
+    switch (kind) {
+    case Kind::Plain:
+    case Kind::Error:
+        box.setWindowTitle(QStringLiteral("Clipwright"));
+        box.setIcon(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Confirm:
+        box.setWindowTitle(QStringLiteral("Clipwright"));
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Kind::Information:
+        box.setWindowTitle(QStringLiteral("Clipwright"));
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Warning:
+        box.setWindowTitle(QStringLiteral("System Message"));
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Untitled:
+        box.setWindowTitle(QString());
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    if ((kind == Kind::Confirm || kind == Kind::Information) && main)
+        box.move(main->x() + 310, main->y() + 150);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace Messages

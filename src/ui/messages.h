@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QtWidgets/QMessageBox>
+#include <functional>
+
+class QWidget;
+
+// Every message box the program shows goes through here, so tests can see the texts and
+// answer them instead of a person.
+namespace Messages {
+
+enum class Kind {
+    Plain,       // OK button, title "Clipwright"
+    Confirm,     // Yes and No, placed at the main window's left + 310, top + 150
+    Information, // OK, placed like Confirm
+    Warning,     // warning icon, title "System Message"
+    Error,       // the general error handler's box
+    Untitled,    // OK, empty caption
+};
+
+// Shows a box of the given kind; returns the button pressed (QMessageBox::Ok, Yes or No).
+QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text);
+
+inline void ShowMessage(QWidget *owner, const QString &text) { Show(Kind::Plain, owner, text); }
+inline bool Confirm(QWidget *owner, const QString &text)
+{
+    return Show(Kind::Confirm, owner, text) == QMessageBox::Yes;
+}
+
+// For tests: every box is handed to this function instead of being shown.
+using Handler = std::function<QMessageBox::StandardButton(Kind, const QString &)>;
+void SetHandler(Handler handler);
+
+} // namespace Messages

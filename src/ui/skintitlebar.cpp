@@ -1,0 +1,56 @@
+#include "ui/skintitlebar.h"
+
+#include "ui/picturebutton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <QtWidgets/QLabel>
+
+TSkinTitleBar::TSkinTitleBar(const QString &caption, bool withIcon, QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(Height);
+    int left = 6;
+    if (withIcon) {
+        auto *icon = new QLabel(this);
+        icon->setPixmap(QPixmap(SkinDir() + QStringLiteral("/icon-16.png")));
+        icon->setGeometry(4, 3, 16, 16);
+        left = 24;
+    }
+    m_caption = new QLabel(caption, this);
+    m_caption->setObjectName(QStringLiteral("titleCaption"));
+    m_caption->move(left, 3);
+    QFont f = m_caption->font();
+    f.setBold(true);
+    m_caption->setFont(f);
+    m_caption->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_caption->adjustSize();
+
+    m_close = new TPictureButton(this);
+    m_close->setObjectName(QStringLiteral("titleCloseBtn"));
+    m_close->setSkin(QStringLiteral("close"));
+    m_close->resize(20, 18);
+    connect(m_close, &TPictureButton::clicked, this, &TSkinTitleBar::closeClicked);
+}
+
+void TSkinTitleBar::resizeEvent(QResizeEvent *)
+{
+    m_close->move(width() - m_close->width() - 3, 2);
+}
+
+void TSkinTitleBar::mousePressEvent(QMouseEvent *event)
+{
+    if (QWindow *w = window()->windowHandle())
+        w->startSystemMove();
+    event->accept();
+}
+
+void TSkinTitleBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x1f, 0x9e, 0x9a));
+    g.setColorAt(1, QColor(0x0b, 0x6b, 0x6b));
+    p.fillRect(rect(), g);
+}
