@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "platform/singleinstance.h"
+#include "platform/terminationsignals.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     if (!form.startedOk())
         return 1;
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
+    QuitOnTerminationSignals();
     form.show();
     return app.exec();
 }

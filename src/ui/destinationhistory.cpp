@@ -50,10 +50,10 @@ void DestinationHistory::load(const QString &file)
         const bool isText = std::none_of(line.begin(), line.end(), [](QChar c) {
             return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
         });
-        if (!line.trimmed().isEmpty() && isText)
-            add(line);
-        else if (!line.isEmpty())
+        if (!isText)
             m_fileWasUnreadable = true;
+        else if (!line.trimmed().isEmpty())
+            add(line);
     }
 }
 
