@@ -1,0 +1,219 @@
+#include "jobs/encodercommand.h"
+
+#include "app/clocktext.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+EOutputNameError::EOutputNameError(const QString &path)
+    : std::runtime_error(QStringLiteral("No free name for the output file \"%1\"").arg(path).toStdString()),
+      m_message(QStringLiteral("No free name for the output file \"%1\"").arg(path))
+{
+}
+
+namespace {
+
+const QString kKbps = QStringLiteral("kbps");
+
+// A path as one argument. A relative one gets "./" in front so that a name beginning with "-"
+// or holding "proto:" is still read as a file.
+QString PathArgument(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QStringLiteral("./") + path;
+}
+
+// Anything at the path counts as taken, a folder or a dangling link too: the encoder must
+// never write through it.
+bool NameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool ReadInteger(const QString &text, qint64 &value)
+{
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const EConvertError &) {
+        return false;
+    }
+}
+
+// Divides two positive numbers and rounds to the nearest integer, a half to the even one.
+qint64 DivideRoundHalfEven(qint64 num, qint64 den)
+{
+    const qint64 q = num / den;
+    const qint64 twiceRest = 2 * (num % den);
+    if (twiceRest > den || (twiceRest == den && q % 2 == 1))
+        return q + 1;
+    return q;
+}
+
+// The size and padding group. W and H leave it as the picture size that was sent, for -aspect.
+void AddSizeGroup(ToolCommand &cmd, TStartRecord &job, QString &W, QString &H)
+{
+    QString size = job.VideoSize.text();
+    qsizetype cut = size.indexOf(QLatin1Char('*'));
+    if (cut < 0)
+        cut = size.indexOf(QLatin1Char('x'));
+    if (cut >= 0) {
+        W = size.left(cut);
+        H = size.mid(cut + 1);
+    } else {
+        W = QString::number(job.SourceWidth);
+        H = QString::number(job.SourceHeight);
+        job.VideoSize = W + QLatin1Char('x') + H;
+        size = job.VideoSize.text();
+    }
+
+    qint64 w = 0, h = 0;
+    if (!ReadInteger(W, w) || !ReadInteger(H, h))
+        return; // no size rather than a broken one: the encoder keeps the source's
+
+    qint64 a = 0, b = 0;
+    switch (job.ZoomMode) {
+    case ZoomFullScreen:
+        if (size.contains(QLatin1Char('*')))
+            cmd.add(QStringLiteral("  -s ") + size, {QStringLiteral("-s"), size});
+        return;
+    case ZoomKeepOriginal: a = job.SourceWidth; b = job.SourceHeight; break;
+    case Zoom16to9: a = 16; b = 9; break;
+    case Zoom4to3: a = 4; b = 3; break;
+    default: return;
+    }
+    // Without a picture on either side there is no ratio to keep: the encoder keeps the source's.
+    if (w <= 0 || h <= 0 || a <= 0 || b <= 0)
+        return;
+
+    const auto addPads = [&cmd](const QString &first, const QString &second, qint64 pad) {
+        const QString p = QString::number(pad);
+        cmd.add(QStringLiteral("  -%1 %2  -%3 %2").arg(first, p, second), {QLatin1Char('-') + first, p, QLatin1Char('-') + second, p});
+    };
+    if (w * b < h * a) { // narrower than the reference: bars above and below
+        qint64 nh = DivideRoundHalfEven(w * b, a);
+        nh += nh % 2;
+        qint64 pad = qMax<qint64>(0, (h - nh) / 2);
+        if (job.ZoomMode == ZoomKeepOriginal)
+            pad += pad % 2;
+        addPads(QStringLiteral("padtop"), QStringLiteral("padbottom"), pad);
+        H = QString::number(nh);
+    } else if (w * b > h * a) { // wider: bars left and right
+        qint64 nw = DivideRoundHalfEven(h * a, b);
+        nw += nw % 2;
+        qint64 pad = qMax<qint64>(0, (w - nw) / 2);
+        pad += pad % 2;
+        addPads(QStringLiteral("padleft"), QStringLiteral("padright"), pad);
+        W = QString::number(nw);
+    }
+    const QString sent = W + QLatin1Char('*') + H;
+    cmd.add(QStringLiteral("  -s ") + sent, {QStringLiteral("-s"), sent});
+}
+
+// Renames the output while a file of that name exists: "-1" before the extension, the folder
+// left as it is. A name that would pass 255 characters loses characters at the end of its stem,
+// never of its folder or extension; when even an empty stem does not fit, EOutputNameError.
+void AvoidNameClash(TStartRecord &job, const DestinationRenamer &renameDestination)
+{
+    if (!NameTaken(job.OutputFile))
+        return;
+    const QString path = job.OutputFile.text();
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString folder = path.left(nameStart);
+    const QString name = path.mid(nameStart);
+
+    // The stem ends at the job's extension (its first occurrence in the name; what follows it is
+    // dropped), or else at the name's own last dot, or else at the end of the name.
+    const QString &ext = job.OutputExt.text();
+    qsizetype stemEnd = ext.isEmpty() ? -1 : name.indexOf(ext);
+    QString tail = ext;
+    if (stemEnd < 0) {
+        stemEnd = name.lastIndexOf(QLatin1Char('.'));
+        if (stemEnd <= 0)
+            stemEnd = name.size();
+        tail = name.mid(stemEnd);
+    }
+    const QString stem = name.left(stemEnd);
+
+    QString marks;
+    do {
+        marks += QStringLiteral("-1");
+        const int room = BoundedText<255>::MaxChars - TextLength(folder) - TextLength(marks) - TextLength(tail);
+        if (room < 0)
+            throw EOutputNameError(path);
+        job.OutputFile = folder + CutText(stem, room) + marks + tail;
+        if (renameDestination)
+            renameDestination(job.OutputFile.text().mid(nameStart));
+        QThread::msleep(10);
+    } while (NameTaken(job.OutputFile));
+}
+
+} // namespace
+
+ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
+                                const DestinationRenamer &renameDestination)
+{
+    const auto option = [](const char *word) { return QString::fromLatin1(word); };
+    ToolCommand cmd(QStringLiteral("convcore"), accessWord);
+    cmd.add(QStringLiteral(" -y -i "), {option("-y"), option("-i")});
+    cmd.add(QLatin1Char('"') + job.SourceFile + QLatin1Char('"'), {PathArgument(job.SourceFile)});
+    cmd.add(QStringLiteral("  -ss  ") + job.StartTime, {option("-ss"), job.StartTime});
+    const QString length = job.ClipLength.left(8);
+    cmd.add(QStringLiteral("  -t  ") + length, {option("-t"), length});
+
+    const QString &vcodec = job.VideoCodec.text();
+    if (vcodec == QLatin1String("h264"))
+        cmd.add(QStringLiteral(" -vcodec libx264  -y"), {option("-vcodec"), option("libx264"), option("-y")});
+    else
+        cmd.add(QStringLiteral("  -vcodec  ") + vcodec, {option("-vcodec"), vcodec});
+
+    if (job.VideoBitRate.text().contains(kKbps)) {
+        const QString rate = NumberBeforeUnit(job.VideoBitRate, kKbps) + QLatin1Char('k');
+        cmd.add(QStringLiteral("  -b ") + rate, {option("-b"), rate});
+    }
+    if (job.FrameRate.text() != QLatin1String("Auto"))
+        cmd.add(QStringLiteral("  -r  ") + job.FrameRate.text(), {option("-r"), job.FrameRate});
+
+    if (job.AudioCodec.text() == QLatin1String("wma"))
+        cmd.add(QStringLiteral(" -acodec  wmav2"), {option("-acodec"), option("wmav2")});
+    else
+        cmd.add(QStringLiteral("  -acodec  ") + job.AudioCodec.text(), {option("-acodec"), job.AudioCodec});
+
+    const QString channels = job.Channels.text().left(1);
+    cmd.add(QStringLiteral("  -ac  ") + channels, {option("-ac"), channels});
+    const QString sampleRate = NumberBeforeUnit(job.SampleRate, QStringLiteral("Hz"));
+    if (!sampleRate.isEmpty())
+        cmd.add(QStringLiteral("  -ar  ") + sampleRate, {option("-ar"), sampleRate});
+    if (job.AudioBitRate.text().contains(kKbps)) {
+        const QString rate = NumberBeforeUnit(job.AudioBitRate, kKbps) + QLatin1Char('k');
+        cmd.add(QStringLiteral(" -ab ") + rate + QStringLiteral("  -qscale 6"),
+                {option("-ab"), rate, option("-qscale"), option("6")});
+    }
+    if (vcodec != QLatin1String("wmv2"))
+        cmd.add(QStringLiteral(" -threads 3"), {option("-threads"), option("3")});
+
+    QString W, H;
+    AddSizeGroup(cmd, job, W, H);
+    // An aspect of a size that is no number, or has no area, would only make the encoder fail.
+    qint64 w = 0, h = 0;
+    if (vcodec == QLatin1String("xvid") && ReadInteger(W, w) && ReadInteger(H, h) && w > 0 && h > 0) {
+        const QString aspect = W + QLatin1Char(':') + H;
+        cmd.add(QStringLiteral("  -aspect  ") + aspect, {option("-aspect"), aspect});
+    }
+
+    const std::pair<const char *, const BoundedText<5> *> crops[] = {
+        {"-croptop", &job.CropTop}, {"-cropleft", &job.CropLeft},
+        {"-cropright", &job.CropRight}, {"-cropbottom", &job.CropBottom}};
+    for (const auto &[word, value] : crops) {
+        if (!value->isEmpty())
+            cmd.add(QStringLiteral("  %1  %2").arg(option(word), value->text()), {option(word), value->text()});
+    }
+    const QString volume = QString::number(job.Volume);
+    cmd.add(QStringLiteral("   -vol  ") + volume, {option("-vol"), volume});
+
+    AvoidNameClash(job, renameDestination);
+    cmd.add(QStringLiteral("   \"") + job.OutputFile.text() + QLatin1Char('"'), {PathArgument(job.OutputFile)});
+    return cmd;
+}
