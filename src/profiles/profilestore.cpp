@@ -5,6 +5,7 @@
 #include "profiles/inifile.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -138,24 +139,19 @@ QString ProfileSettings::audioBitRate(int levelPosition) const
 
 ProfileSettings ReadProfileSettings(const QString &name, int position, int limit)
 {
-    const IniFile file(ProfileFileFor(position));
-    auto read = [&](const QString &key) {
-        return file.readString(name, key, ProfileKeyDefault(key), limit);
+    static constexpr std::pair<QLatin1String, QString ProfileSettings::*> fields[]{
+        {"VideoSize"_L1, &ProfileSettings::VideoSize}, {"VFR"_L1, &ProfileSettings::FrameRate},
+        {"VideoCodec"_L1, &ProfileSettings::VideoCodec}, {"VBRH"_L1, &ProfileSettings::VBRH},
+        {"VBRN"_L1, &ProfileSettings::VBRN},           {"VBRL"_L1, &ProfileSettings::VBRL},
+        {"ASR"_L1, &ProfileSettings::SampleRate},      {"AC"_L1, &ProfileSettings::Channels},
+        {"AudioCodec"_L1, &ProfileSettings::AudioCodec}, {"ABRH"_L1, &ProfileSettings::ABRH},
+        {"ABRN"_L1, &ProfileSettings::ABRN},           {"ABRL"_L1, &ProfileSettings::ABRL},
+        {"ResolutionMuti"_L1, &ProfileSettings::ResolutionMuti},
     };
+    const IniFile file(ProfileFileFor(position));
     ProfileSettings s;
-    s.VideoSize = read(u"VideoSize"_s);
-    s.FrameRate = read(u"VFR"_s);
-    s.VideoCodec = read(u"VideoCodec"_s);
-    s.VBRH = read(u"VBRH"_s);
-    s.VBRN = read(u"VBRN"_s);
-    s.VBRL = read(u"VBRL"_s);
-    s.SampleRate = read(u"ASR"_s);
-    s.Channels = read(u"AC"_s);
-    s.AudioCodec = read(u"AudioCodec"_s);
-    s.ABRH = read(u"ABRH"_s);
-    s.ABRN = read(u"ABRN"_s);
-    s.ABRL = read(u"ABRL"_s);
-    s.ResolutionMuti = read(u"ResolutionMuti"_s);
+    for (const auto &[key, field] : fields)
+        s.*field = file.readString(name, key, ProfileKeyDefault(key), limit);
     return s;
 }
 
