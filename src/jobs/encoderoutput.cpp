@@ -1,0 +1,170 @@
+#include "jobs/encoderoutput.h"
+
+#include "app/clocktext.h"
+
+namespace {
+
+const QString kDuration = QStringLiteral("Duration:");
+const QString kResolution = QStringLiteral("Resolution:");
+const QString kTime = QStringLiteral("time=");
+const QString kBitrate = QStringLiteral("bitrate");
+const QString kGlobal = QStringLiteral("global");
+
+// The line without the file name that an "Input #0, …, from '…':" or "Output #0, …, to '…':"
+// line quotes.
+QString WithoutQuotedName(const QString &line)
+{
+    const QStringView head = QStringView(line).trimmed();
+    if (!head.startsWith(QLatin1String("Input #")) && !head.startsWith(QLatin1String("Output #")))
+        return line;
+    const qsizetype open = line.indexOf(QLatin1Char('\''));
+    const qsizetype close = line.lastIndexOf(QLatin1Char('\''));
+    if (open < 0 || close <= open)
+        return line;
+    return line.left(open + 1) + line.mid(close);
+}
+
+EncoderEvent Event(EncoderEvent::Kind kind, const QString &text = QString())
+{
+    EncoderEvent e;
+    e.kind = kind;
+    e.text = text;
+    return e;
+}
+
+bool ReadInteger(const QString &text, int &value)
+{
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const EConvertError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+EncoderOutput::EncoderOutput(Reader reader)
+    : m_words(failureWords(reader)), m_decoder(QStringDecoder::Utf8)
+{
+}
+
+QStringList EncoderOutput::failureWords(Reader reader)
+{
+    if (reader == Probe)
+        return {QStringLiteral("Unknown"), QStringLiteral("no such file"), QStringLiteral("Incorrect"),
+                QStringLiteral("no file"), QStringLiteral("Unable"), QStringLiteral("Unsupported")};
+    return {QStringLiteral("Unknown"), QStringLiteral("Incorrect"), QStringLiteral("incorrect"),
+            QStringLiteral("no file"), QStringLiteral("Unable"), QStringLiteral("Could not"), QStringLiteral("Error")};
+}
+
+QList<EncoderEvent> EncoderOutput::feed(const QString &chunk)
+{
+    QList<EncoderEvent> events;
+    m_partial += chunk;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < m_partial.size(); ++i) {
+        const QChar c = m_partial.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            readLine(m_partial.mid(start, i - start), events);
+            start = i + 1;
+        }
+    }
+    m_partial.remove(0, start);
+    return events;
+}
+
+QList<EncoderEvent> EncoderOutput::feedBytes(const QByteArray &bytes)
+{
+    return feed(m_decoder.decode(bytes));
+}
+
+QList<EncoderEvent> EncoderOutput::finish()
+{
+    QList<EncoderEvent> events;
+    m_partial += m_decoder.decode(QByteArray()); // a character cut off at the very end
+    readLine(m_partial, events);
+    m_partial.clear();
+    return events;
+}
+
+void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events) const
+{
+    line = WithoutQuotedName(line);
+
+    if (const qsizetype d = line.indexOf(kDuration); d >= 0) {
+        events << Event(EncoderEvent::Duration, line.mid(d + kDuration.size() + 1, 8));
+    }
+
+    // Four characters each, with one separator between: "Resolution:  640x 480".
+    if (const qsizetype r = line.indexOf(kResolution); r >= 0) {
+        EncoderEvent e = Event(EncoderEvent::PictureSize);
+        const QString w = line.mid(r + kResolution.size() + 1, 4).trimmed();
+        const QString h = line.mid(r + kResolution.size() + 6, 4).trimmed();
+        if (!ReadInteger(w, e.width))
+            e.text = w;
+        else if (!ReadInteger(h, e.height))
+            e.text = h;
+        if (!e.text.isEmpty())
+            e.width = e.height = 0;
+        events << e;
+    }
+
+    // "time=12.34 bitrate": the text between, less the decimals and the blank, is the whole
+    // seconds. Where it is no whole number (or "bitrate" comes first) there is no progress.
+    if (const qsizetype t = line.indexOf(kTime); t >= 0) {
+        const qsizetype b = line.indexOf(kBitrate);
+        const qsizetype length = b - t - 9;
+        EncoderEvent e = Event(EncoderEvent::Progress);
+        if (b >= 0 && length > 0 && ReadInteger(line.mid(t + kTime.size(), length), e.seconds))
+            events << e;
+    }
+
+    if (line.contains(kGlobal))
+        events << Event(EncoderEvent::Done);
+
+    qsizetype first = -1;
+    QString word;
+    for (const QString &w : m_words) {
+        const qsizetype at = line.indexOf(w);
+        if (at >= 0 && (first < 0 || at < first)) {
+            first = at;
+            word = w;
+        }
+    }
+    if (first >= 0)
+        events << Event(EncoderEvent::Failed, word);
+}
+
+ProbeResult ParseProbeOutput(const QString &all)
+{
+    ProbeResult result;
+    if (all.isEmpty())
+        return result;
+
+    EncoderOutput reader(EncoderOutput::Probe);
+    QList<EncoderEvent> events = reader.feed(all);
+    events += reader.finish();
+
+    bool haveDuration = false;
+    bool haveSize = false;
+    QString badSize;
+    for (const EncoderEvent &e : std::as_const(events)) {
+        if (e.kind == EncoderEvent::Duration && !haveDuration) {
+            haveDuration = true;
+            result.duration = e.text;
+        } else if (e.kind == EncoderEvent::PictureSize && !haveSize) {
+            haveSize = true;
+            result.width = e.width;
+            result.height = e.height;
+            badSize = e.text;
+        } else if (e.kind == EncoderEvent::Failed && result.rejectWord.isEmpty()) {
+            result.rejectWord = e.text;
+        }
+    }
+    result.rejected = !result.rejectWord.isEmpty() || result.duration == QLatin1String("--:--:--")
+                      || result.duration == QLatin1String("00:00:00");
+    if (!result.rejected && !badSize.isEmpty())
+        throw EConvertError(badSize);
+    return result;
+}
