@@ -72,10 +72,16 @@ bool DestinationHistory::save(const QString &file) const
         QFile::remove(file + QStringLiteral(".bak"));
         QFile::copy(file, file + QStringLiteral(".bak"));
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const QString &e : m_entries)
-        f.write(e.toUtf8() + "\r\n");
+        bytes += e.toUtf8() + "\r\n";
+    // Unbuffered, so a write that fails part-way is seen and the old file stays whole.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
 }

@@ -30,6 +30,7 @@ TForm1::TForm1(const QString &installDir, const QString &homeDir, TlogFrm *log, 
     setFixedSize(795, 562);
     move(249, 113);
     buildControls();
+    setupJobList();
     FormCreate(installDir, homeDir);
     wireSignals();
 }
@@ -251,6 +252,11 @@ void TForm1::wireSignals()
     connect(minBtn, &TPictureButton::clicked, this, &TForm1::minBtnClick);
     connect(closeBtn, &TPictureButton::clicked, this, &TForm1::closeBtnClick);
     connect(logBtn, &TPictureButton::clicked, this, &TForm1::logBtnClick);
+    connect(addButton, &TPictureButton::clicked, this, &TForm1::addButtonClick);
+    connect(delBtn, &TPictureButton::clicked, this, &TForm1::delBtnClick);
+    connect(clearBtn, &TPictureButton::clicked, this, &TForm1::clearBtnClick);
+    connect(mUpBtn, &TPictureButton::clicked, this, &TForm1::mUpBtnClick);
+    connect(mDownBtn, &TPictureButton::clicked, this, &TForm1::mDownBtnClick);
     connect(suiImagePanel1, &TImagePanel::mousePressed, this, [this] {
         if (QWindow *w = windowHandle())
             w->startSystemMove();

@@ -3,6 +3,7 @@
 #include "ui/destinationhistory.h"
 
 #include <QtWidgets/QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -13,6 +14,8 @@ class QTreeView;
 class TImagePanel;
 class TPictureButton;
 class TlogFrm;
+class JobList;
+class QItemSelectionModel;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -29,6 +32,15 @@ public:
     bool startedOk() const { return m_startedOk; }
     DestinationHistory &destinationHistory() { return m_history; }
     TlogFrm *logFrm() const { return m_log; }
+    JobList *jobs() const { return m_jobs; }
+    QItemSelectionModel *selection() const;
+
+    // Adds files in order, each probed first; stops at a conversion error.
+    void AddFiles(const QStringList &names);
+    // The open dialog of the Add button; tests replace it.
+    std::function<QStringList()> openFilesDialog;
+    // True while a job's encoder runs (the progress timer is active).
+    bool conversionRunning() const;
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
@@ -36,6 +48,11 @@ public slots:
     void minBtnClick();
     void closeBtnClick();
     void logBtnClick();
+    void addButtonClick();
+    void delBtnClick();
+    void clearBtnClick();
+    void mUpBtnClick();
+    void mDownBtnClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -46,6 +63,15 @@ private:
     void FormCreate(const QString &installDir, const QString &homeDir);
     void FormDestroy();
     void wireSignals();
+    void setupJobList();
+    void moveSelectedRow(int direction);
+    void hideListWhenEmpty();
+    void listBecameEmpty();
+    // Puts the preview back to its empty look; `closePlayer` also ends an open player.
+    void resetPreview(bool closePlayer);
+    void ClosePlayer();
+
+    JobList *m_jobs = nullptr;
 
     TlogFrm *m_log;
     DestinationHistory m_history;

@@ -1,0 +1,154 @@
+#include "jobs/addfile.h"
+
+#include "app/paths.h"
+#include "app/toolsettings.h"
+#include "jobs/encoderoutput.h"
+#include "platform/toolprocess.h"
+#include "profiles/profilestore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <cmath>
+
+QString JoinFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString UniqueOutputName(const QString &folder, QString name, const QString &ext)
+{
+    while (QFileInfo::exists(JoinFolder(folder, name))) {
+        const int at = name.endsWith(ext) && !ext.isEmpty() ? name.size() - ext.size() : name.size();
+        name.insert(at, QStringLiteral("(new)"));
+        QThread::msleep(10);
+    }
+    return name;
+}
+
+static QString withExtension(const QString &name, const QString &ext)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + ext;
+}
+
+QString BuildOutputPath(const QString &folder, const QString &sourceName, const QString &ext)
+{
+    return JoinFolder(folder, UniqueOutputName(folder, withExtension(sourceName, ext), ext));
+}
+
+QString CheckDestinationFolder(const QString &text, const QString &homeDir, const QString &userDataDir)
+{
+    if (!text.isEmpty() && QFileInfo(text).isDir())
+        return text;
+    if (QDir::cleanPath(text) == QDir::cleanPath(homeDir) + QStringLiteral("/VANTREL")) {
+        QDir().mkdir(text);
+        if (QFileInfo(text).isDir())
+            return text;
+    }
+    return userDataDir;
+}
+
+QString FileSizeText(qint64 bytes, const QLocale &locale)
+{
+    const qint64 mb = qRound64(double(bytes) / 1048576.0);
+    return (mb == 0 ? QString() : locale.toString(mb)) + QStringLiteral(" MB");
+}
+
+ToolCommand ProbeCommand(const QString &accessWord, const QString &source, const QString &scratchOutput)
+{
+    ToolCommand cmd(QStringLiteral("convcore"), accessWord);
+    cmd.add(QStringLiteral(" -y -i "), {QStringLiteral("-y"), QStringLiteral("-i")});
+    cmd.add(QLatin1Char('"') + source + QLatin1Char('"'), {source});
+    cmd.add(QStringLiteral(" -t 0.001  "), {QStringLiteral("-t"), QStringLiteral("0.001")});
+    cmd.add(QLatin1Char('"') + scratchOutput + QLatin1Char('"'), {scratchOutput});
+    return cmd;
+}
+
+QString ProbeScratchFile()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/clipwright-inadd.wmv");
+}
+
+AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
+{
+    AddOutcome out;
+    const QString source = QFileInfo(name).absoluteFilePath();
+    const QString quoted = QLatin1Char('"') + source + QLatin1Char('"');
+    const QString fileName = QFileInfo(name).fileName();
+
+    ToolRun probe(ToolStartup::Probe);
+    if (!StartTool(ProbeCommand(AccessToken(), source, ProbeScratchFile()), probe)) {
+        out.kind = AddOutcome::CannotStart;
+        out.message = QStringLiteral("Video or audio file: ") + fileName + QStringLiteral("  is not valid and fails to load.");
+        return out;
+    }
+
+    // The add waits for its probe, but never forever: a probe that hangs is ended.
+    QElapsedTimer clock;
+    clock.start();
+    bool hung = false;
+    QProcess *p = probe.process();
+    while (p->state() != QProcess::NotRunning) {
+        out.probeOutput += ReadToolOutput(probe);
+        const int left = probeTimeoutMs - int(clock.elapsed());
+        if (left <= 0) {
+            hung = true;
+            p->kill();
+            p->waitForFinished(5000);
+            break;
+        }
+        p->waitForFinished(qMin(left, 100));
+    }
+    out.probeOutput += ReadToolOutput(probe);
+
+    const ProbeResult result = ParseProbeOutput(out.probeOutput);
+    if (hung || (!out.probeOutput.isEmpty() && result.rejected)) {
+        out.kind = AddOutcome::Rejected;
+        out.message = QStringLiteral("Video or audio file: ") + quoted + QStringLiteral("  is not valid and fails to load. ");
+        return out;
+    }
+
+    TStartRecord &rec = *(out.row.record = std::make_shared<TStartRecord>());
+    const QString ext = OutputExtOf(choices.profileName);
+    const QString outName = UniqueOutputName(choices.destination, withExtension(fileName, ext), ext);
+
+    out.row.cells[JobList::SourceColumn] = fileName;
+    out.row.cells[JobList::FileSizeColumn] = FileSizeText(QFileInfo(source).size());
+    out.row.cells[JobList::DurationColumn] = result.duration;
+    out.row.cells[JobList::DestinationColumn] = outName;
+    out.row.cells[JobList::StatusColumn] = JobStatus::Ready;
+
+    rec.SourceFile = source;
+    rec.Duration = result.duration;
+    rec.StartTime = QStringLiteral("00:00:00");
+    rec.ClipLength = result.duration;
+    rec.SourceWidth = result.width;
+    rec.SourceHeight = result.height;
+
+    const ProfileSettings s = ReadProfileSettings(choices.profileName, choices.profilePosition);
+    rec.VideoSize = s.VideoSize;
+    rec.FrameRate = s.FrameRate;
+    rec.VideoCodec = s.VideoCodec;
+    rec.VideoBitRate = s.videoBitRate(choices.videoQuality);
+    rec.SampleRate = s.SampleRate;
+    rec.Channels = s.Channels;
+    rec.AudioCodec = s.AudioCodec;
+    rec.AudioBitRate = s.audioBitRate(choices.audioQuality);
+    if (!rec.VideoSize.text().contains(QLatin1Char('x')) && !rec.VideoSize.text().contains(QLatin1Char('*')))
+        rec.VideoSize = QStringLiteral("%1x%2").arg(rec.SourceWidth).arg(rec.SourceHeight);
+    rec.ProfileName = choices.profileName;
+    rec.OutputExt = ext;
+
+    choices.destination = CheckDestinationFolder(choices.destination, Paths().HomeDir, Paths().UserDataDir);
+    rec.OutputFile = JoinFolder(choices.destination, outName);
+    rec.ZoomMode = ZoomKeepOriginal;
+    rec.CropTop = rec.CropLeft = rec.CropRight = rec.CropBottom = QString();
+    rec.Volume = 100;
+    return out;
+}

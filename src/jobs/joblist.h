@@ -1,0 +1,60 @@
+#pragma once
+
+#include "jobs/startrecord.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <memory>
+
+// The status texts of a row.
+namespace JobStatus {
+inline const QString Ready = QStringLiteral("ready");
+inline const QString Started = QStringLiteral("0%");
+inline const QString Done = QStringLiteral("100%");
+inline const QString Failed = QStringLiteral(" -  -  -  ");
+} // namespace JobStatus
+
+// The file list: one row per job, top to bottom in the order a run converts them. Each row
+// owns its record; a moved row keeps the very same record.
+class JobList : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { SourceColumn, FileSizeColumn, DurationColumn, DestinationColumn, StatusColumn, ColumnCount };
+
+    struct Row
+    {
+        std::shared_ptr<TStartRecord> record;
+        QString cells[ColumnCount]; // caption, file size, duration, destination, status
+    };
+
+    explicit JobList(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Adds a row at the end; returns its position.
+    int append(Row row);
+    TStartRecord &record(int row) { return *m_rows[row].record; }
+    const TStartRecord &record(int row) const { return *m_rows[row].record; }
+    std::shared_ptr<TStartRecord> recordPtr(int row) const { return m_rows[row].record; }
+    QString text(int row, Column column) const { return m_rows[row].cells[column]; }
+    void setText(int row, Column column, const QString &text);
+
+    // Removes the given rows (any order, duplicates ignored).
+    void removeRowList(QList<int> rows);
+    void clear();
+    // Moves a row one place up (-1) or down (+1); false when it cannot move.
+    bool moveRow(int row, int direction);
+
+private:
+    QList<Row> m_rows;
+};
+
+// The row of the selected job: the first selected row in list order. When nothing is selected
+// and the list holds exactly one row, that row is selected and returned. -1 when there is none.
+int SelectedJobRow(QItemSelectionModel *selection);
+// The selected rows in list order.
+QList<int> SelectedRows(QItemSelectionModel *selection);
