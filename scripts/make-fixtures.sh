@@ -29,4 +29,10 @@ printf 'this is a text file, not a video\n' > not_media.avi
 : > zero.mp4
 head -c 20000 av_640x480.mp4 > truncated.mp4
 
+# convcore: a 5 s clip that shows which second it is (grey level 60 + 40 per whole second) under
+# a white band over the top 40 rows, with a steady 1 kHz tone; for seeking, snapshots and crops
+ff -f lavfi -i "color=c=gray:s=320x240:r=25:d=5,format=yuv420p,geq=lum='60+40*trunc(T+0.001)':cb=128:cr=128,drawbox=x=0:y=0:w=320:h=40:color=white:t=fill" \
+   -f lavfi -i sine=frequency=1000:duration=5 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest marks_320x240.mp4
+
 touch .stamp

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What ffprobe tells about an input file, reduced to what convcore prints and checks.
+struct MediaFacts
+{
+    struct Stream
+    {
+        int index = 0;
+        QString type;        // "video", "audio", "subtitle", "data", "attachment"
+        QString codec;
+        int width = 0, height = 0; // as shown, a quarter turn applied
+        double fps = 0;
+        int sampleRate = 0;
+        int channels = 0;
+        bool coverPicture = false;
+    };
+
+    QString formatName;
+    std::optional<double> duration;
+    double start = 0;
+    std::optional<qint64> bitRate;
+    QList<Stream> streams;
+
+    // The first picture stream that is not a cover picture; nullptr when there is none.
+    const Stream *video() const;
+    const Stream *audio() const;
+};
+
+// The arguments that make ffprobe describe inputUrl as JSON.
+QStringList ffprobeArguments(const QString &inputUrl);
+
+// Reads ffprobe's JSON. Returns nullopt and a reason in plain words when the input is unusable
+// (ffprobe failed, or found neither sound nor picture).
+std::optional<MediaFacts> readMediaFacts(const QByteArray &json, int exitStatus,
+                                         const QByteArray &errorText, QString *reason);

@@ -1,0 +1,222 @@
+#include "outputfile.h"
+
+#include "protocol.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct KnownType
+{
+    const char *extension;
+    const char *muxer;
+    bool video, audio, image, mov;
+    const char *imageCodec;
+};
+
+const KnownType kTypes[] = {
+    {"mp4", "mp4", true, true, false, true, ""},     {"m4v", "mp4", true, true, false, true, ""},
+    {"mov", "mov", true, true, false, true, ""},     {"3gp", "3gp", true, true, false, true, ""},
+    {"3g2", "3g2", true, true, false, true, ""},     {"m4a", "ipod", false, true, false, true, ""},
+    {"avi", "avi", true, true, false, false, ""},    {"wmv", "asf", true, true, false, false, ""},
+    {"asf", "asf", true, true, false, false, ""},    {"wma", "asf", false, true, false, false, ""},
+    {"mkv", "matroska", true, true, false, false, ""}, {"mka", "matroska", false, true, false, false, ""},
+    {"webm", "webm", true, true, false, false, ""},  {"flv", "flv", true, true, false, false, ""},
+    {"mpg", "mpeg", true, true, false, false, ""},   {"mpeg", "mpeg", true, true, false, false, ""},
+    {"vob", "vob", true, true, false, false, ""},    {"ts", "mpegts", true, true, false, false, ""},
+    {"m2ts", "mpegts", true, true, false, false, ""}, {"ogg", "ogg", true, true, false, false, ""},
+    {"mp3", "mp3", false, true, false, false, ""},   {"aac", "adts", false, true, false, false, ""},
+    {"wav", "wav", false, true, false, false, ""},   {"flac", "flac", false, true, false, false, ""},
+    {"bmp", "image2", true, false, true, false, "bmp"}, {"png", "image2", true, false, true, false, "png"},
+    {"jpg", "image2", true, false, true, false, "mjpeg"}, {"jpeg", "image2", true, false, true, false, "mjpeg"},
+};
+
+QString errnoText(int e)
+{
+    return QString::fromLocal8Bit(strerror(e));
+}
+
+} // namespace
+
+std::optional<OutputFormat> OutputFormat::forPath(const QString &path, const QString &forcedFormat,
+                                                  QString *error)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    for (const KnownType &t : kTypes) {
+        if (ext != QLatin1String(t.extension))
+            continue;
+        OutputFormat f{QLatin1String(t.muxer), t.video, t.audio, t.image, t.mov, QLatin1String(t.imageCodec)};
+        if (forcedFormat == QLatin1String("image2") && !f.image) {
+            *error = QStringLiteral("a single picture (-f image2) needs a .bmp, .png or .jpg name");
+            return std::nullopt;
+        }
+        if (!forcedFormat.isEmpty() && forcedFormat != QLatin1String("image2"))
+            f.muxer = forcedFormat;
+        return f;
+    }
+    *error = QStringLiteral("the output name has an unknown file type (\"%1\"); known are mp4, m4v, "
+                            "mov, 3gp, m4a, avi, wmv, asf, wma, mkv, mka, webm, flv, mpg, vob, ts, "
+                            "ogg, mp3, aac, wav, flac, bmp, png, jpg")
+                 .arg(ext.left(10));
+    return std::nullopt;
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+bool OutputFile::prepare(const QString &path, bool overwrite, const struct stat &input, QString *error)
+{
+    const QFileInfo info(path);
+    m_path = info.absoluteFilePath();
+    m_folder = info.absolutePath();
+    m_overwrite = overwrite;
+    const QByteArray folder = QFile::encodeName(m_folder);
+    const QByteArray target = QFile::encodeName(m_path);
+
+    struct stat st;
+    if (stat(folder.constData(), &st) != 0) {
+        *error = errno == ENOTDIR
+            ? QStringLiteral("the output folder %1 cannot exist: part of its path is a file").arg(Protocol::quotedPath(m_folder))
+            : QStringLiteral("the output folder %1 does not exist").arg(Protocol::quotedPath(m_folder));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *error = QStringLiteral("the output folder %1 is a file, not a folder").arg(Protocol::quotedPath(m_folder));
+        return false;
+    }
+    if (stat(target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            *error = QStringLiteral("the output path %1 is a folder").arg(Protocol::quotedPath(m_path));
+            return false;
+        }
+        if (st.st_dev == input.st_dev && st.st_ino == input.st_ino) {
+            *error = QStringLiteral("the output file is the input file");
+            return false;
+        }
+        if (!overwrite) {
+            *error = QStringLiteral("the output file %1 already exists and was left unchanged (no -y given)")
+                         .arg(Protocol::quotedPath(m_path));
+            return false;
+        }
+    }
+
+    m_fd = open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No nameless files here: a hidden named one, removed on failure.
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_tempPath = QStringLiteral("%1/.%2.convcore-%3-%4.part")
+                             .arg(m_folder, info.fileName().left(100)).arg(getpid()).arg(attempt);
+            m_fd = open(QFile::encodeName(m_tempPath).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0)
+            m_tempPath.clear();
+    }
+    if (m_fd < 0) {
+        *error = QStringLiteral("the output folder %1 cannot be written: %2")
+                     .arg(Protocol::quotedPath(m_folder), errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+QString OutputFile::ffmpegUrl() const
+{
+    // ffmpeg opens the same file through its inherited descriptor; "file:" keeps it from
+    // reading anything in the name as a protocol.
+    if (!m_tempPath.isEmpty())
+        return QStringLiteral("file:") + m_tempPath;
+    return QStringLiteral("file:/proc/self/fd/%1").arg(m_fd);
+}
+
+std::vector<int> OutputFile::inheritedFds() const
+{
+    if (m_fd < 0 || !m_tempPath.isEmpty())
+        return {};
+    return {m_fd};
+}
+
+qint64 OutputFile::size() const
+{
+    struct stat st;
+    return m_fd >= 0 && fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
+bool OutputFile::commit(QString *error)
+{
+    if (m_fd < 0)
+        return *error = QStringLiteral("the output file was not prepared"), false;
+    if (fsync(m_fd) != 0) {
+        *error = QStringLiteral("the output file could not be saved: %1").arg(errnoText(errno));
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(m_path);
+    const QByteArray source = m_tempPath.isEmpty()
+        ? QByteArray("/proc/self/fd/") + QByteArray::number(m_fd) : QFile::encodeName(m_tempPath);
+    const int flags = m_tempPath.isEmpty() ? AT_SYMLINK_FOLLOW : 0;
+
+    bool placed = false;
+    if (!m_overwrite) {
+        // link() never replaces: a file that turned up meanwhile stays as it is.
+        placed = linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), flags) == 0;
+        if (!placed) {
+            *error = errno == EEXIST
+                ? QStringLiteral("the output file %1 appeared meanwhile and was left unchanged").arg(Protocol::quotedPath(m_path))
+                : QStringLiteral("the output file could not be saved: %1").arg(errnoText(errno));
+            return false;
+        }
+    } else {
+        QByteArray staging = QFile::encodeName(m_tempPath);
+        if (m_tempPath.isEmpty()) {
+            for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
+                staging = QFile::encodeName(QStringLiteral("%1/.convcore-%2-%3.new").arg(m_folder).arg(getpid()).arg(attempt));
+                placed = linkat(AT_FDCWD, source.constData(), AT_FDCWD, staging.constData(), flags) == 0;
+                if (!placed && errno != EEXIST)
+                    break;
+            }
+            if (!placed) {
+                *error = QStringLiteral("the output file could not be saved: %1").arg(errnoText(errno));
+                return false;
+            }
+        }
+        // rename() swaps the new file in at once: readers see the old or the new one, whole.
+        if (rename(staging.constData(), target.constData()) != 0) {
+            const int e = errno;
+            unlink(staging.constData());
+            *error = QStringLiteral("the output file could not be saved: %1").arg(errnoText(e));
+            return false;
+        }
+        placed = true;
+    }
+    if (!m_tempPath.isEmpty() && !m_overwrite)
+        unlink(QFile::encodeName(m_tempPath).constData());
+    m_tempPath.clear();
+    close(m_fd);
+    m_fd = -1;
+    const int dir = open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return placed;
+}
+
+void OutputFile::discard()
+{
+    if (!m_tempPath.isEmpty())
+        unlink(QFile::encodeName(m_tempPath).constData());
+    m_tempPath.clear();
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+// The kind of file an output name asks for, from its extension (or -f).
+struct OutputFormat
+{
+    QString muxer;            // ffmpeg's name, always passed with -f
+    bool holdsVideo = true;
+    bool holdsAudio = true;
+    bool image = false;       // one picture
+    bool movFamily = false;   // MP4 and its kin: index at the front for streaming players
+    QString imageCodec;
+
+    static std::optional<OutputFormat> forPath(const QString &path, const QString &forcedFormat,
+                                               QString *error);
+};
+
+// Where ffmpeg writes: a nameless file in the output folder that gets its name only when the
+// work succeeded. A failure, or convcore being killed, leaves no partial file behind, and an
+// existing file is replaced in one step (and only when -y allows it).
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    ~OutputFile();
+
+    // Checks the folder and an existing file, then creates the nameless file.
+    bool prepare(const QString &path, bool overwrite, const struct stat &input, QString *error);
+    QString ffmpegUrl() const;
+    std::vector<int> inheritedFds() const;
+    qint64 size() const;
+    bool commit(QString *error);
+    void discard();
+
+private:
+    QString m_path;
+    QString m_folder;
+    QString m_tempPath;   // only when the folder's file system has no nameless files
+    bool m_overwrite = false;
+    int m_fd = -1;
+};
