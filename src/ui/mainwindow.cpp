@@ -2,6 +2,7 @@
 
 #include "app/paths.h"
 #include "platform/toolprocess.h"
+#include "profiles/profilestore.h"
 #include "ui/imagepanel.h"
 #include "ui/logwindow.h"
 #include "ui/messages.h"
@@ -175,7 +176,7 @@ void TForm1::buildControls()
 
     const QStringList levels{QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")};
     Label10 = label("Label10", QStringLiteral("Profile:"), 16, 468);
-    profileBox = combo("profileBox", 58, 464, 208, 21, {});
+    profileBox = combo("profileBox", 58, 464, 208, 21, FactoryProfileNames());
     profileBox->setMaxVisibleItems(20);
     Label1 = label("Label1", QStringLiteral("Video Quality:"), 268, 468);
     VQualityBtn = combo("VQualityBtn", 349, 464, 73, 21, levels);
@@ -239,6 +240,11 @@ void TForm1::FormCreate(const QString &installDir, const QString &homeDir)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, width(), height()), 7.5, 7.5);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
+
+    if (QFileInfo::exists(paths.UserProfileFile)) {
+        profileBox->addItems(ListUserProfiles());
+        profileBox->setCurrentIndex(0);
+    }
 
     pathdir->setText(DefaultDestination(paths.HomeDir));
     DestinationHistory::createIfMissing(paths.DestinationHistoryFile);

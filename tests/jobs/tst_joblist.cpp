@@ -1,0 +1,164 @@
+#include "jobs/joblist.h"
+#include "ui/logwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/picturebutton.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <QtWidgets/QTreeView>
+
+// Remove, Clear, Move Up and Move Down on the window's list, with rows made directly.
+class TestJobList : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<TlogFrm> m_log;
+    std::unique_ptr<TForm1> m_form;
+
+    JobList *jobs() { return m_form->jobs(); }
+
+    void fill(const QString &names)
+    {
+        for (const QString &n : names.split(',')) {
+            JobList::Row row;
+            row.record = std::make_shared<TStartRecord>();
+            row.record->SourceFile = "/src/" + n;
+            row.cells[JobList::SourceColumn] = n;
+            row.cells[JobList::StatusColumn] = JobStatus::Ready;
+            jobs()->append(row);
+        }
+        m_form->listview->show();
+        for (auto *b : {m_form->trimBtn, m_form->CropBtn, m_form->effectBtn, m_form->startButton})
+            b->setEnabled(true);
+    }
+    QString order()
+    {
+        QStringList names;
+        for (int r = 0; r < jobs()->rowCount(); ++r)
+            names << jobs()->text(r, JobList::SourceColumn);
+        return names.join(',');
+    }
+    QString selected()
+    {
+        QStringList names;
+        for (int r : SelectedRows(m_form->selection()))
+            names << jobs()->text(r, JobList::SourceColumn);
+        return names.join(',');
+    }
+    void select(const QString &names)
+    {
+        m_form->selection()->clearSelection();
+        for (const QString &n : names.split(',', Qt::SkipEmptyParts)) {
+            for (int r = 0; r < jobs()->rowCount(); ++r) {
+                if (jobs()->text(r, JobList::SourceColumn) == n)
+                    m_form->selection()->select(jobs()->index(r, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+        }
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(QDir().mkpath(m_root.filePath("users/alice")));
+        m_log = std::make_unique<TlogFrm>();
+        m_form = std::make_unique<TForm1>(TestSupport::binDir(), m_root.filePath("users/alice"), m_log.get());
+        m_form->show();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_log.reset();
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::newRow("down from the middle") << "A,B,C" << "B" << true << "A,C,B" << "B";
+        QTest::newRow("up from the middle") << "A,B,C" << "B" << false << "B,A,C" << "B";
+        QTest::newRow("up on the first row") << "A,B,C" << "A" << false << "A,B,C" << "A";
+        QTest::newRow("down on the last row") << "A,B,C" << "C" << true << "A,B,C" << "C";
+        QTest::newRow("only the first selected moves") << "A,B,C" << "A,B" << true << "B,A,C" << "B,A";
+        QTest::newRow("nothing selected") << "A,B,C" << "" << true << "A,B,C" << "";
+    }
+    void move()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, select);
+        QFETCH(bool, down);
+        QFETCH(QString, after);
+        QFETCH(QString, selectedAfter);
+        fill(rows);
+        const auto recordB = jobs()->recordPtr(1);
+        this->select(select);
+        (down ? m_form->mDownBtn : m_form->mUpBtn)->click();
+        QCOMPARE(order(), after);
+        QCOMPARE(selected(), selectedAfter);
+        // The record travels with its row.
+        const int whereB = after.split(',').indexOf("B");
+        QCOMPARE(jobs()->recordPtr(whereB), recordB);
+        QCOMPARE(jobs()->record(whereB).SourceFile, QStringLiteral("/src/B"));
+        if (!select.isEmpty() && after != rows) {
+            QVERIFY(m_form->listview->hasFocus() || !QApplication::focusWidget());
+            QCOMPARE(m_form->selection()->currentIndex().row(), after.split(',').indexOf(select.section(',', 0, 0)));
+        }
+    }
+
+    void removeSome()
+    {
+        fill("A,B,C,D,E");
+        select("A,C,E");
+        m_form->delBtn->click();
+        QCOMPARE(order(), QStringLiteral("B,D"));
+        QVERIFY(m_form->startButton->isEnabled() && m_form->trimBtn->isEnabled());
+        QVERIFY(m_form->listview->isVisible());
+    }
+
+    void removeLast_data()
+    {
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("remove") << false;
+        QTest::newRow("clear") << true;
+    }
+    void removeLast()
+    {
+        QFETCH(bool, clear);
+        fill("A,B");
+        select("A,B");
+        (clear ? m_form->clearBtn : m_form->delBtn)->click();
+        QCOMPARE(jobs()->rowCount(), 0);
+        QVERIFY(!m_form->listview->isVisible());
+        for (auto *b : {m_form->startButton, m_form->trimBtn, m_form->CropBtn, m_form->effectBtn})
+            QVERIFY(!b->isEnabled());
+        QVERIFY(!m_form->previewBtn->isEnabled() && m_form->previewBtn->isVisible());
+        QVERIFY(!m_form->pauseBtn->isVisible());
+    }
+
+    void selectedJobRule()
+    {
+        fill("A");
+        QCOMPARE(SelectedJobRow(m_form->selection()), 0);
+        QCOMPARE(selected(), QStringLiteral("A"));
+        fill("B");
+        m_form->selection()->clearSelection();
+        QCOMPARE(SelectedJobRow(m_form->selection()), -1);
+        select("B,A");
+        QCOMPARE(SelectedJobRow(m_form->selection()), 0);
+    }
+
+    void boundedFields()
+    {
+        TStartRecord r;
+        r.ProfileName = QString(150, 'p');
+        QCOMPARE(r.ProfileName.text(), QString(100, 'p'));
+    }
+};
+
+QTEST_MAIN(TestJobList)
+#include "tst_joblist.moc"
