@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "app/paths.h"
+#include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
 #include "ui/imagepanel.h"
@@ -32,6 +33,7 @@ TForm1::TForm1(const QString &installDir, const QString &homeDir, TlogFrm *log, 
     move(249, 113);
     buildControls();
     setupJobList();
+    setupRun();
     FormCreate(installDir, homeDir);
     wireSignals();
 }
@@ -193,7 +195,9 @@ void TForm1::buildControls()
     browseBtn = button("browseBtn", "smallbutton", 329, 497, 48, 23, QStringLiteral("Browse"));
     OpenBtn = button("OpenBtn", "smallbutton", 383, 497, 39, 23, QStringLiteral("Open"));
     Label14 = label("Label14", QStringLiteral("After  Done :"), 432, 502);
-    afterDoneBox = combo("afterDoneBox", 513, 499, 96, 21, {});
+    afterDoneBox = combo("afterDoneBox", 513, 499, 96, 21,
+                         {QStringLiteral("No Action"), QStringLiteral("Browse Output"), QStringLiteral("Turn Off"),
+                          QStringLiteral("Hibernate"), QStringLiteral("Stand By")});
 
     startButton = button("startButton", "start", 612, 456, 172, 98);
     ProgressBar1 = new QProgressBar(bg);
@@ -259,6 +263,7 @@ void TForm1::wireSignals()
     connect(closeBtn, &TPictureButton::clicked, this, &TForm1::closeBtnClick);
     connect(logBtn, &TPictureButton::clicked, this, &TForm1::logBtnClick);
     connect(addButton, &TPictureButton::clicked, this, &TForm1::addButtonClick);
+    connect(startButton, &TPictureButton::clicked, this, &TForm1::startButtonClick);
     connect(delBtn, &TPictureButton::clicked, this, &TForm1::delBtnClick);
     connect(clearBtn, &TPictureButton::clicked, this, &TForm1::clearBtnClick);
     connect(mUpBtn, &TPictureButton::clicked, this, &TForm1::mUpBtnClick);
@@ -295,10 +300,6 @@ void TForm1::logBtnClick()
         m_log->toggle();
 }
 
-void TForm1::closeBtnClick()
-{
-    close();
-}
 
 void TForm1::closeEvent(QCloseEvent *event)
 {

@@ -4,6 +4,7 @@
 
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -16,6 +17,8 @@ class TPictureButton;
 class TlogFrm;
 class JobList;
 class QItemSelectionModel;
+class ConversionRun;
+class SystemPower;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -42,6 +45,10 @@ public:
     // True while a job's encoder runs (the progress timer is active).
     bool conversionRunning() const;
 
+    // The conversion run and the after-done actions.
+    ConversionRun *run() const { return m_run; }
+    void setSystemPower(std::unique_ptr<SystemPower> power);
+
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
     void wakeUp();
@@ -53,6 +60,8 @@ public slots:
     void clearBtnClick();
     void mUpBtnClick();
     void mDownBtnClick();
+    void startButtonClick();
+    void RunAfterDoneAction();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,7 +80,11 @@ private:
     void resetPreview(bool closePlayer);
     void ClosePlayer();
 
+    void setupRun();
+
     JobList *m_jobs = nullptr;
+    ConversionRun *m_run = nullptr;
+    std::unique_ptr<SystemPower> m_power;
 
     TlogFrm *m_log;
     DestinationHistory m_history;

@@ -236,8 +236,3 @@ void TForm1::ClosePlayer()
 {
     // The embedded player arrives with the preview; until then there is nothing to close.
 }
-
-bool TForm1::conversionRunning() const
-{
-    return false;
-}

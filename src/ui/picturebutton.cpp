@@ -38,6 +38,14 @@ void TPictureButton::setPictureFile(const QString &path)
     update();
 }
 
+void TPictureButton::setDisabledPictureFile(const QString &path)
+{
+    const QPixmap p(path);
+    if (!p.isNull())
+        m_disabled = p;
+    update();
+}
+
 QSize TPictureButton::sizeHint() const
 {
     return m_normal.isNull() ? QSize(60, 24) : m_normal.deviceIndependentSize().toSize();

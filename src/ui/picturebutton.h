@@ -16,6 +16,8 @@ public:
     void setSkin(const QString &name);
     // Replaces all four looks by one picture file (the start button's two states).
     void setPictureFile(const QString &path);
+    // Replaces only the disabled look (the start button shows the run's state through it).
+    void setDisabledPictureFile(const QString &path);
 
     QSize sizeHint() const override;
 

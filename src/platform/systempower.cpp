@@ -1,0 +1,44 @@
+#include "platform/systempower.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+
+namespace {
+
+class LogindPower : public SystemPower
+{
+public:
+    bool powerOff() override { return call(QStringLiteral("PowerOff")); }
+    bool hibernate() override { return call(QStringLiteral("Hibernate")); }
+    bool suspend() override { return call(QStringLiteral("Suspend")); }
+    QString lastError() const override { return m_error; }
+
+private:
+    bool call(const QString &method)
+    {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected()) {
+            m_error = QStringLiteral("no system bus: ") + bus.lastError().message();
+            return false;
+        }
+        QDBusInterface logind(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                              QStringLiteral("org.freedesktop.login1.Manager"), bus);
+        const QDBusMessage reply = logind.call(method, true);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            m_error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+            return false;
+        }
+        m_error.clear();
+        return true;
+    }
+
+    QString m_error;
+};
+
+} // namespace
+
+std::unique_ptr<SystemPower> CreateLogindPower()
+{
+    return std::make_unique<LogindPower>();
+}

@@ -1,0 +1,329 @@
+#include "app/paths.h"
+#include "jobs/conversionrun.h"
+#include "jobs/joblist.h"
+#include "platform/systempower.h"
+#include "platform/toolprocess.h"
+#include "ui/logwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/picturebutton.h"
+#include "testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+
+namespace {
+
+// Records what the after-done action asked of the computer.
+class FakePower : public SystemPower
+{
+public:
+    explicit FakePower(QStringList *calls, bool succeed = true) : m_calls(calls), m_succeed(succeed) {}
+    bool powerOff() override { *m_calls << "powerOff"; return m_succeed; }
+    bool hibernate() override { *m_calls << "hibernate"; return m_succeed; }
+    bool suspend() override { *m_calls << "suspend"; return m_succeed; }
+
+private:
+    QStringList *m_calls;
+    bool m_succeed;
+};
+
+struct Probe
+{
+    QString videoCodec, audioCodec;
+    int width = 0, height = 0;
+    double duration = 0;
+};
+
+Probe ffprobe(const QString &file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
+                        "-of", "json", file});
+    p.waitForFinished(20000);
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    Probe r;
+    for (const QJsonValue &s : o["streams"].toArray()) {
+        const QJsonObject so = s.toObject();
+        if (so["codec_type"] == "video") {
+            r.videoCodec = so["codec_name"].toString();
+            r.width = so["width"].toInt();
+            r.height = so["height"].toInt();
+        } else if (so["codec_type"] == "audio") {
+            r.audioCodec = so["codec_name"].toString();
+        }
+    }
+    r.duration = o["format"].toObject()["duration"].toString().toDouble();
+    return r;
+}
+
+} // namespace
+
+// Whole runs over real clips converted by the real encoder tool, in an offscreen window.
+class TestConversionRun : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_root;
+    QString m_dest;
+    QStringList m_messages;
+    QStringList m_power;
+    std::unique_ptr<TlogFrm> m_log;
+    std::unique_ptr<TForm1> m_form;
+
+    JobList *jobs() { return m_form->jobs(); }
+    QString status(int row) { return jobs()->text(row, JobList::StatusColumn); }
+
+    void newForm(const QString &installDir = TestSupport::binDir())
+    {
+        m_log = std::make_unique<TlogFrm>();
+        m_form = std::make_unique<TForm1>(installDir, m_root.filePath("users/alice"), m_log.get());
+        m_form->setSystemPower(std::make_unique<FakePower>(&m_power));
+        m_form->pathdir->setText(m_dest);
+    }
+    bool runToEnd(int timeoutMs = 180000)
+    {
+        QSignalSpy finished(m_form->run(), &ConversionRun::runFinished);
+        m_form->startButton->click();
+        return finished.wait(timeoutMs);
+    }
+    void addCopy(const QString &fixture, const QString &as)
+    {
+        const QString copy = m_root.filePath(as);
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(TestSupport::fixture(fixture), copy));
+        m_form->AddFiles({copy});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(m_root.filePath("users/alice")));
+        Messages::SetHandler([this](Messages::Kind, const QString &text) {
+            m_messages << text;
+            return QMessageBox::Ok;
+        });
+    }
+    void init()
+    {
+        m_messages.clear();
+        m_power.clear();
+        m_dest = m_root.filePath(QStringLiteral("out-%1").arg(QTest::currentTestFunction()));
+        QDir(m_dest).removeRecursively();
+        QVERIFY(QDir().mkpath(m_dest));
+        newForm();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_log.reset();
+    }
+
+    void percentage_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("10 of 40") << 10 << 40 << 25;
+        QTest::newRow("half to even, down") << 1 << 8 << 12;
+        QTest::newRow("half to even, up") << 3 << 8 << 38;
+        QTest::newRow("all") << 40 << 40 << 100;
+        QTest::newRow("no length") << 5 << 0 << -1;
+    }
+    void percentage()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, total);
+        QFETCH(int, percent);
+        QCOMPARE(ConversionRun::Percentage(seconds, total), percent);
+    }
+
+    void convertsThreeClips()
+    {
+        m_form->profileBox->setCurrentIndex(0); // 480*320, H.264 + AAC
+        addCopy("av_640x480.mp4", "one.mp4");
+        addCopy("av_320x240.avi", "two.avi");
+        addCopy("audio_only.mp3", "three.mp3");
+        QCOMPARE(jobs()->rowCount(), 3);
+        m_form->afterDoneBox->setCurrentIndex(2); // Turn Off
+
+        QSignalSpy started(m_form->run(), &ConversionRun::jobStarted);
+        QSignalSpy finished(m_form->run(), &ConversionRun::runFinished);
+        m_form->startButton->click();
+        QVERIFY(!m_form->delBtn->isEnabled() && !m_form->clearBtn->isEnabled());
+        QVERIFY(!m_form->progressEdit->isVisible());
+        // A second press while the run is under way starts nothing.
+        QVERIFY(!m_form->run()->start());
+        QVERIFY(finished.wait(180000));
+        QCOMPARE(started.size(), 3);
+
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(status(r), QStringLiteral("100%"));
+        const Probe one = ffprobe(m_dest + "/one.mp4");
+        QCOMPARE(one.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(one.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(one.width, 480);
+        QCOMPARE(one.height, 320);
+        QVERIFY2(qAbs(one.duration - 4.0) < 0.3, qPrintable(QString::number(one.duration)));
+        const Probe two = ffprobe(m_dest + "/two.mp4");
+        QCOMPARE(two.width, 480);
+        QCOMPARE(two.height, 320);
+        QVERIFY(qAbs(two.duration - 2.0) < 0.3);
+        const Probe three = ffprobe(m_dest + "/three.mp4");
+        QCOMPARE(three.videoCodec, QString());
+        QCOMPARE(three.audioCodec, QStringLiteral("aac"));
+
+        QVERIFY(m_log->text().contains("global headers"));
+        QVERIFY(m_log->text().contains("time="));
+        QCOMPARE(m_power, QStringList{"powerOff"});
+        QVERIFY(!m_form->isVisible()); // Turn Off closed the window first
+        QVERIFY(m_form->delBtn->isEnabled() && m_form->clearBtn->isEnabled());
+    }
+
+    void badFileInTheMiddle()
+    {
+        addCopy("av_320x240.avi", "a.avi");
+        addCopy("av_320x240.avi", "b.avi");
+        addCopy("audio_only.mp3", "c.mp3");
+        QVERIFY(QFile::remove(m_root.filePath("b.avi"))); // gone after it was added
+        QVERIFY(runToEnd());
+        QCOMPARE(status(0), QStringLiteral("100%"));
+        QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
+        QCOMPARE(status(2), QStringLiteral("100%"));
+        QVERIFY(QFileInfo::exists(m_dest + "/a.mp4"));
+        QVERIFY(!QFileInfo::exists(m_dest + "/b.mp4"));
+        QVERIFY(QFileInfo::exists(m_dest + "/c.mp4"));
+        QVERIFY(m_form->startButton->isEnabled());
+        QCOMPARE(m_power, QStringList()); // "No Action"
+
+        // The next run converts only the failed row again (and fails it again).
+        QSignalSpy started(m_form->run(), &ConversionRun::jobStarted);
+        QVERIFY(runToEnd());
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0][0].toInt(), 1);
+    }
+
+    void encoderKilledFromOutside()
+    {
+        addCopy("av_1280x720.mp4", "big.mp4");
+        addCopy("audio_only.mp3", "after.mp3");
+        connect(m_form->run(), &ConversionRun::jobStarted, this, [](int row) {
+            if (row == 0)
+                EndProcessesByName("convcore.exe");
+        });
+        QVERIFY(runToEnd());
+        QCOMPARE(status(0), QStringLiteral(" -  -  -  "));
+        QCOMPARE(status(1), QStringLiteral("100%"));
+        QVERIFY(m_log->text().contains("Error: the encoder was ended before it finished the file."));
+    }
+
+    void laterJobEditedDuringRun()
+    {
+        addCopy("av_320x240.avi", "first.avi");
+        addCopy("av_640x480.mp4", "second.mp4");
+        connect(m_form->run(), &ConversionRun::jobStarted, this, [this](int row) {
+            if (row == 0) {
+                jobs()->record(1).VideoSize = QStringLiteral("320*240");
+                jobs()->record(1).ZoomMode = ZoomFullScreen;
+            }
+        });
+        QVERIFY(runToEnd());
+        const Probe second = ffprobe(m_dest + "/second.mp4");
+        QCOMPARE(second.width, 320);
+        QCOMPARE(second.height, 240);
+    }
+
+    void destinationRemovedDuringRun()
+    {
+        const QString gone = m_root.filePath("vanishing");
+        QVERIFY(QDir().mkpath(gone));
+        addCopy("av_320x240.avi", "x.avi");
+        addCopy("audio_only.mp3", "y.mp3");
+        jobs()->record(1).OutputFile = gone + "/y.mp4";
+        connect(m_form->run(), &ConversionRun::jobStarted, this, [gone](int row) {
+            if (row == 0)
+                QDir(gone).removeRecursively();
+        });
+        QVERIFY(runToEnd());
+        QCOMPARE(status(0), QStringLiteral("100%"));
+        QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
+        QVERIFY(m_log->text().contains("Error: "));
+    }
+
+    void namesThatClashTwice()
+    {
+        addCopy("audio_only.mp3", "clip.mp3");
+        for (const char *taken : {"clip.mp4", "clip-1.mp4"}) {
+            QFile f(m_dest + "/" + taken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        jobs()->record(0).OutputFile = m_dest + "/clip.mp4"; // as if the files came after the add
+        QVERIFY(runToEnd());
+        QCOMPARE(status(0), QStringLiteral("100%"));
+        QCOMPARE(jobs()->text(0, JobList::DestinationColumn), QStringLiteral("clip-1-1.mp4"));
+        QVERIFY(QFileInfo(m_dest + "/clip-1-1.mp4").size() > 1000);
+        QFile kept(m_dest + "/clip.mp4");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    }
+
+    void everyRowDoneStillRunsAfterDone()
+    {
+        addCopy("audio_only.mp3", "done.mp3");
+        jobs()->setText(0, JobList::StatusColumn, "100%");
+        m_form->afterDoneBox->setCurrentIndex(4); // Stand By
+        QSignalSpy started(m_form->run(), &ConversionRun::jobStarted);
+        QVERIFY(runToEnd(5000));
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(m_power, QStringList{"suspend"});
+        QVERIFY(m_form->mUpBtn->isEnabled());
+    }
+
+    void encoderMissing()
+    {
+        // A program folder with its settings but without the encoder tool.
+        QTemporaryDir install;
+        QVERIFY(QDir().mkpath(install.filePath("Config")));
+        QVERIFY(QFile::copy(TestSupport::binDir() + "/Config/config.ini", install.filePath("Config/config.ini")));
+        cleanup();
+        newForm(install.path());
+        m_form->setSystemPower(std::make_unique<FakePower>(&m_power, false));
+        for (const QString &status : {QStringLiteral("ready"), QStringLiteral(" -  -  -  ")}) {
+            JobList::Row row;
+            row.record = std::make_shared<TStartRecord>();
+            row.record->SourceFile = TestSupport::fixture("audio_only.mp3");
+            row.record->OutputFile = m_dest + "/never.mp4";
+            row.cells[JobList::StatusColumn] = status;
+            jobs()->append(row);
+        }
+        m_form->afterDoneBox->setCurrentIndex(3); // Hibernate, refused
+        m_form->startButton->setEnabled(true);
+        QVERIFY(runToEnd(5000));
+        QCOMPARE(status(0), QStringLiteral("ready"));
+        QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
+        QCOMPARE(m_power, QStringList{"hibernate"});
+        QCOMPARE(m_messages, QStringList{"Can't  Hiberate !"});
+        QVERIFY(m_log->text().contains("convcore could not be started"));
+    }
+
+    void zeroLengthJobEndsCleanly()
+    {
+        // Nothing to convert: no division by zero, the row fails and the run goes on.
+        addCopy("audio_only.mp3", "zero.mp3");
+        addCopy("audio_only.mp3", "next.mp3");
+        jobs()->record(0).ClipLength = QStringLiteral("00:00:00");
+        QVERIFY(runToEnd());
+        QCOMPARE(status(0), QStringLiteral(" -  -  -  "));
+        QCOMPARE(status(1), QStringLiteral("100%"));
+    }
+};
+
+QTEST_MAIN(TestConversionRun)
+#include "tst_conversionrun.moc"
