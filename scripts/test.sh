@@ -9,4 +9,6 @@ cd "$root/build"
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j 2 "$@"
+# One test at a time: tests start and end the real tools by name, which would reach into a
+# test running beside them.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure "$@"
