@@ -9,6 +9,8 @@ namespace {
 class LogindPower : public SystemPower
 {
 public:
+    explicit LogindPower(const QString &busAddress) : m_busAddress(busAddress) {}
+
     bool powerOff() override { return call(QStringLiteral("PowerOff")); }
     bool hibernate() override { return call(QStringLiteral("Hibernate")); }
     bool suspend() override { return call(QStringLiteral("Suspend")); }
@@ -17,7 +19,9 @@ public:
 private:
     bool call(const QString &method)
     {
-        QDBusConnection bus = QDBusConnection::systemBus();
+        QDBusConnection bus = m_busAddress.isEmpty()
+                                  ? QDBusConnection::systemBus()
+                                  : QDBusConnection::connectToBus(m_busAddress, QStringLiteral("clipwright-power ") + m_busAddress);
         if (!bus.isConnected()) {
             m_error = QStringLiteral("no system bus: ") + bus.lastError().message();
             return false;
@@ -33,12 +37,13 @@ private:
         return true;
     }
 
+    QString m_busAddress;
     QString m_error;
 };
 
 } // namespace
 
-std::unique_ptr<SystemPower> CreateLogindPower()
+std::unique_ptr<SystemPower> CreateLogindPower(const QString &busAddress)
 {
-    return std::make_unique<LogindPower>();
+    return std::make_unique<LogindPower>(busAddress);
 }

@@ -17,8 +17,8 @@ public:
 };
 
 // systemd-logind's PowerOff, Hibernate and Suspend (interactive, so the desktop may ask for
-// permission where its policy wants that).
-std::unique_ptr<SystemPower> CreateLogindPower();
+// permission where its policy wants that), on the system bus or on the bus at `busAddress`.
+std::unique_ptr<SystemPower> CreateLogindPower(const QString &busAddress = QString());
 
 // Windows needs a privilege switched on before it powers off; logind decides by its own policy,
 // so there is nothing to adjust here.
