@@ -3,6 +3,7 @@
 #include "platform/terminationsignals.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
+#include "ui/skinstyle.h"
 
 #include <QDir>
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    ApplySkin(app, QCoreApplication::applicationDirPath() + QStringLiteral("/skin"));
     TlogFrm log;
     TForm1 form(QCoreApplication::applicationDirPath(), QDir::homePath(), &log);
     if (!form.startedOk())

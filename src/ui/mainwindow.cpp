@@ -31,6 +31,10 @@ TForm1::TForm1(const QString &installDir, const QString &homeDir, TlogFrm *log, 
     setWindowTitle(QStringLiteral("Clipwright"));
     setFixedSize(795, 562);
     move(249, 113);
+    // The controls read their skin pictures from the program folder as they are built.
+    AppPaths early = Paths();
+    early.InstallDir = QDir::cleanPath(installDir);
+    SetPaths(early);
     buildControls();
     setupJobList();
     setupRun();
@@ -52,6 +56,7 @@ void TForm1::buildControls()
     suiImagePanel1 = new TImagePanel(this);
     suiImagePanel1->setObjectName(QStringLiteral("suiImagePanel1"));
     suiImagePanel1->setGeometry(0, 0, 795, 562);
+    suiImagePanel1->setPicture(SkinDir() + QStringLiteral("/background.png"));
     QWidget *bg = suiImagePanel1;
 
     auto label = [&](const char *name, const QString &text, int x, int y, bool bold = false) {
@@ -110,7 +115,6 @@ void TForm1::buildControls()
         l->setObjectName(QLatin1String(name));
         l->move(20, 42);
         l->setToolTip(owner->toolTip());
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         l->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         l->adjustSize();
         l->raise();
@@ -207,7 +211,8 @@ void TForm1::buildControls()
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     progressEdit = label("progressEdit", QStringLiteral("Please   add   file(s)"), 18, 538);
-    progressEdit->resize(96, 17);
+    // At least its place's width; wider where the skin's font needs it, so no letter is cut.
+    progressEdit->resize(std::max(96, progressEdit->sizeHint().width()), 17);
     logBtn = button("logBtn", "log", 589, 534, 22, 22, {}, QStringLiteral("View Log"));
 
     // States at start-up.

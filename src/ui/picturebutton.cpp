@@ -2,14 +2,38 @@
 
 #include "app/paths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QtWidgets/QStyleOption>
 
 QString SkinDir()
 {
-    return Paths().InstallDir + QStringLiteral("/skin");
+    // Windows built before start-up has set the paths (the log window) read the skin from
+    // the program's own folder, which is what InstallDir becomes.
+    const QString installDir = Paths().InstallDir;
+    return (installDir.isEmpty() ? QCoreApplication::applicationDirPath() : installDir) + QStringLiteral("/skin");
 }
+
+namespace {
+
+// Leading blanks in the captions are part of their look; keep them. The text is centred as
+// it stands and shrinks until it fits, so a narrow button never cuts its word off.
+void paintCaption(QPainter &p, const TPictureButton &b)
+{
+    QFont f = b.font();
+    f.setPixelSize(QFontInfo(f).pixelSize());
+    const qreal room = b.width() - 4;
+    while (QFontMetricsF(f).horizontalAdvance(b.text()) > room && f.pixelSize() > 8)
+        f.setPixelSize(f.pixelSize() - 1);
+    p.setFont(f);
+    // The pressed picture moves its content one pixel down and right; the text goes along.
+    const QRect box = b.isDown() ? b.rect().translated(1, 1) : b.rect();
+    p.setPen(b.isEnabled() ? QColor(Qt::white) : QColor(0xee, 0xf3, 0xf3));
+    p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, b.text());
+}
+
+} // namespace
 
 TPictureButton::TPictureButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -87,10 +111,7 @@ void TPictureButton::paintEvent(QPaintEvent *)
         p.setBrush(face);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     }
-    if (!text().isEmpty()) {
-        p.setPen(isEnabled() ? QColor(Qt::white) : QColor(0xd0, 0xdc, 0xdc));
-        p.setFont(font());
-        // Leading blanks in the captions are part of their look; keep them.
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, text());
-    }
+    if (!text().isEmpty())
+        paintCaption(p, *this);
 }
+
