@@ -22,7 +22,9 @@ HOME="$work/home/you" XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 1280
   "$0/build/bin/clipwright" >/dev/null 2>&1 &
   for i in $(seq 50); do w=$(xdotool search --onlyvisible --name "^Clipwright$" | head -1) && [ -n "$w" ] && break; sleep 0.1; done
   xdotool mousemove --window "$w" 51 60 click 1
-  sleep 1.5
+  for i in $(seq 50); do d=$(xdotool search --onlyvisible --name "^Open" | head -1) && [ -n "$d" ] && break; sleep 0.1; done
+  xdotool windowactivate --sync "$d"
+  sleep 0.5
   xdotool type --delay 5 "\"$HOME/Videos/Holiday in the Alps.mp4\" \"$HOME/Videos/Birthday party.mp4\" \"$HOME/Videos/Old camcorder tape.avi\""
   xdotool key Return
   sleep 4

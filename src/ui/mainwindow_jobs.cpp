@@ -94,12 +94,17 @@ void TForm1::setupJobList()
     connect(m_jobs, &QAbstractItemModel::modelReset, this, &TForm1::hideListWhenEmpty);
 
     openFilesDialog = [this] {
-        QFileDialog dialog(this, QStringLiteral("Open"));
+        // Opens where the last chosen files were, at first in the home folder.
+        static QString lastFolder = Paths().HomeDir;
+        QFileDialog dialog(this, QStringLiteral("Open"), lastFolder);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(QStringLiteral("All Files(*.*) (*)"));
         dialog.setOption(QFileDialog::ReadOnly, false);
         dialog.setSizeGripEnabled(true);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+        if (dialog.exec() != QDialog::Accepted)
+            return QStringList();
+        lastFolder = dialog.directory().absolutePath();
+        return dialog.selectedFiles();
     };
 }
 
