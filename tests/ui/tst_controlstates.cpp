@@ -1,0 +1,117 @@
+#include "jobs/conversionrun.h"
+#include "jobs/joblist.h"
+#include "ui/logwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/picturebutton.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTreeView>
+
+// The main window's controls: enabled, disabled, shown and hidden as files come and go and
+// runs start and end.
+class TestControlStates : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<TlogFrm> m_log;
+    std::unique_ptr<TForm1> m_form;
+
+private slots:
+    void init()
+    {
+        Messages::SetHandler([](Messages::Kind, const QString &) { return QMessageBox::Ok; });
+        QVERIFY(QDir().mkpath(m_root.filePath("users/alice/out")));
+        m_log = std::make_unique<TlogFrm>();
+        m_form = std::make_unique<TForm1>(TestSupport::binDir(), m_root.filePath("users/alice"), m_log.get());
+        m_form->pathdir->setText(m_root.filePath("users/alice/out"));
+        m_form->show();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_log.reset();
+    }
+
+    void atStartUp()
+    {
+        TForm1 &f = *m_form;
+        QCOMPARE(f.size(), QSize(795, 562));
+        QCOMPARE(f.pos(), QPoint(249, 113));
+        for (QWidget *w : std::initializer_list<QWidget *>{f.addButton, f.aboutBtn, f.helpBtn, f.mUpBtn, f.mDownBtn,
+                                                           f.delBtn, f.clearBtn, f.settingBtn, f.browseBtn, f.OpenBtn,
+                                                           f.snapshotBtn, f.shotDirButton, f.logBtn, f.profileBox,
+                                                           f.VQualityBtn, f.AQualityBtn, f.afterDoneBox, f.pathdir})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        for (QWidget *w : std::initializer_list<QWidget *>{f.startButton, f.trimBtn, f.CropBtn, f.effectBtn,
+                                                           f.previewBtn, f.pauseBtn, f.stopBtn, f.TrackBar1})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        for (QWidget *w : std::initializer_list<QWidget *>{f.listview, f.listEdit, f.moveEdit})
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY(f.progressEdit->isVisible() && f.ProgressBar1->isVisible());
+        QCOMPARE(f.progressEdit->text(), QStringLiteral("Please   add   file(s)"));
+        QCOMPARE(f.VQualityBtn->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(f.AQualityBtn->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(f.afterDoneBox->currentText(), QStringLiteral("No Action"));
+        QCOMPARE(f.profileBox->currentIndex(), 0);
+        QCOMPARE(f.profileBox->count(), 5);
+        // Each tool button carries its caption inside it.
+        QCOMPARE(f.addLabel->parentWidget(), static_cast<QWidget *>(f.addButton));
+        QCOMPARE(f.addLabel->pos(), QPoint(20, 42));
+        QCOMPARE(f.helpLabel->toolTip(), QStringLiteral("what can I help you?"));
+        QCOMPARE(f.startButton->geometry(), QRect(612, 456, 172, 98));
+        QCOMPARE(f.listview->geometry(), QRect(14, 97, 481, 318));
+    }
+
+    void addingDuringARunLeavesStartAlone()
+    {
+        TForm1 &f = *m_form;
+        f.AddFiles({TestSupport::fixture("av_1280x720.mp4")});
+        QVERIFY(f.startButton->isEnabled());
+        QSignalSpy finished(f.run(), &ConversionRun::runFinished);
+        bool checked = false;
+        connect(f.run(), &ConversionRun::jobStarted, this, [&] {
+            QVERIFY(!f.startButton->isEnabled());
+            QVERIFY(f.ProgressBar1->isTextVisible());
+            QVERIFY(!f.progressEdit->isVisible());
+            // Clear the list under the run? Its buttons are off; add a file instead.
+            f.AddFiles({TestSupport::fixture("audio_only.mp3")});
+            QVERIFY(!f.startButton->isEnabled());
+            checked = true;
+        });
+        f.startButton->click();
+        QVERIFY(finished.wait(120000));
+        QVERIFY(checked);
+        // The file added during the run waits for the next run.
+        QCOMPARE(f.jobs()->text(1, JobList::StatusColumn), QStringLiteral("ready"));
+        QVERIFY(f.startButton->isEnabled());
+        QVERIFY(f.progressEdit->isVisible());
+        QVERIFY(!f.ProgressBar1->isTextVisible());
+    }
+
+    void minimise()
+    {
+        m_form->minBtn->click();
+        QTRY_VERIFY(m_form->isMinimized());
+    }
+
+    void logButtonToggles()
+    {
+        m_form->logBtn->click();
+        QVERIFY(m_log->isVisible());
+        const QString text = m_log->text();
+        m_form->logBtn->click();
+        QVERIFY(!m_log->isVisible());
+        QCOMPARE(m_log->text(), text);
+    }
+};
+
+QTEST_MAIN(TestControlStates)
+#include "tst_controlstates.moc"
