@@ -6,7 +6,7 @@ EConvertError::EConvertError(const QString &field)
 {
 }
 
-int StrToInt(const QString &text)
+bool TryStrToInt(const QString &text, int &value)
 {
     // Like the platform's StrToInt: optional blanks in front, a sign, decimal digits, nothing after.
     QString t = text;
@@ -17,6 +17,15 @@ int StrToInt(const QString &text)
     bool ok = false;
     const int n = v.toInt(&ok, 10);
     if (!ok || v.isEmpty() || v.front().isSpace() || v.back().isSpace())
+        return false;
+    value = n;
+    return true;
+}
+
+int StrToInt(const QString &text)
+{
+    int n = 0;
+    if (!TryStrToInt(text, n))
         throw EConvertError(text);
     return n;
 }

@@ -17,6 +17,8 @@ private:
 
 // Reads text as a decimal integer, or throws EConvertError naming the text.
 int StrToInt(const QString &text);
+// The same without the error, for text that may simply not be a number.
+bool TryStrToInt(const QString &text, int &value);
 
 // "hh:mm:ss" (anything after the eighth character is ignored) to whole seconds.
 int ClockTextToSeconds(const QString &clock);

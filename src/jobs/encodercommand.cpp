@@ -32,16 +32,6 @@ bool NameTaken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-bool ReadInteger(const QString &text, qint64 &value)
-{
-    try {
-        value = StrToInt(text);
-        return true;
-    } catch (const EConvertError &) {
-        return false;
-    }
-}
-
 // Divides two positive numbers and rounds to the nearest integer, a half to the even one.
 qint64 DivideRoundHalfEven(qint64 num, qint64 den)
 {
@@ -69,8 +59,8 @@ void AddSizeGroup(ToolCommand &cmd, TStartRecord &job, QString &W, QString &H)
         size = job.VideoSize.text();
     }
 
-    qint64 w = 0, h = 0;
-    if (!ReadInteger(W, w) || !ReadInteger(H, h))
+    int w = 0, h = 0;
+    if (!TryStrToInt(W, w) || !TryStrToInt(H, h))
         return; // no size rather than a broken one: the encoder keeps the source's
 
     qint64 a = 0, b = 0;
@@ -197,8 +187,8 @@ ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
     QString W, H;
     AddSizeGroup(cmd, job, W, H);
     // An aspect of a size that is no number, or has no area, would only make the encoder fail.
-    qint64 w = 0, h = 0;
-    if (vcodec == QLatin1String("xvid") && ReadInteger(W, w) && ReadInteger(H, h) && w > 0 && h > 0) {
+    int w = 0, h = 0;
+    if (vcodec == QLatin1String("xvid") && TryStrToInt(W, w) && TryStrToInt(H, h) && w > 0 && h > 0) {
         const QString aspect = W + QLatin1Char(':') + H;
         cmd.add(QStringLiteral("  -aspect  ") + aspect, {option("-aspect"), aspect});
     }

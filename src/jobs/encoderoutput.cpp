@@ -32,16 +32,6 @@ EncoderEvent Event(EncoderEvent::Kind kind, const QString &text = QString())
     return e;
 }
 
-bool ReadInteger(const QString &text, int &value)
-{
-    try {
-        value = StrToInt(text);
-        return true;
-    } catch (const EConvertError &) {
-        return false;
-    }
-}
-
 } // namespace
 
 EncoderOutput::EncoderOutput(Reader reader)
@@ -101,9 +91,9 @@ void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events) const
         EncoderEvent e = Event(EncoderEvent::PictureSize);
         const QString w = line.mid(r + kResolution.size() + 1, 4).trimmed();
         const QString h = line.mid(r + kResolution.size() + 6, 4).trimmed();
-        if (!ReadInteger(w, e.width))
+        if (!TryStrToInt(w, e.width))
             e.text = w;
-        else if (!ReadInteger(h, e.height))
+        else if (!TryStrToInt(h, e.height))
             e.text = h;
         if (!e.text.isEmpty())
             e.width = e.height = 0;
@@ -116,7 +106,7 @@ void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events) const
         const qsizetype b = line.indexOf(kBitrate);
         const qsizetype length = b - t - 9;
         EncoderEvent e = Event(EncoderEvent::Progress);
-        if (b >= 0 && length > 0 && ReadInteger(line.mid(t + kTime.size(), length), e.seconds))
+        if (b >= 0 && length > 0 && TryStrToInt(line.mid(t + kTime.size(), length), e.seconds))
             events << e;
     }
 

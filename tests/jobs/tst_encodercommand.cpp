@@ -1,9 +1,13 @@
 #include "app/clocktext.h"
 #include "jobs/encodercommand.h"
+#include "jobs/encoderoutput.h"
 #include "jobs/startrecord.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +98,7 @@ private slots:
     void nameClashKeepsFolderWithinLimit();
     void nameClashWithoutRoomFails();
     void videoSizeRewriteLasts();
+    void convertsForReal();
 };
 
 void TestEncoderCommand::recordKeepsBounds()
@@ -402,6 +407,58 @@ void TestEncoderCommand::videoSizeRewriteLasts()
     job.ZoomMode = ZoomFullScreen;
     QVERIFY(!BuildEncoderCommand(job, QStringLiteral("kvt")).text().contains(QStringLiteral("-s ")));
     QCOMPARE(job.VideoSize.text(), QStringLiteral("640x480"));
+}
+
+void TestEncoderCommand::convertsForReal()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString taken = dir.filePath(QStringLiteral("my clip; $HOME.mp4"));
+    QFile f(taken);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+
+    TStartRecord job = BaseJob();
+    job.SourceFile = TestSupport::fixture(QStringLiteral("av_640x480.mp4"));
+    job.StartTime = QStringLiteral("00:00:01");
+    job.ClipLength = QStringLiteral("00:00:02");
+    job.VideoCodec = QStringLiteral("h264");
+    job.VideoBitRate = QStringLiteral("768 kbps");
+    job.AudioCodec = QStringLiteral("libfaac");
+    job.ZoomMode = ZoomKeepOriginal; // 640x480 into 480*320: 428*320 with 26 on either side
+    job.OutputFile = taken;
+    const QSettings ini(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"), QSettings::IniFormat);
+    const ToolCommand cmd = BuildEncoderCommand(job, ini.value(QStringLiteral("Tools/AccessToken")).toString());
+    const QString written = dir.filePath(QStringLiteral("my clip; $HOME-1.mp4"));
+    QCOMPARE(job.OutputFile.text(), written);
+
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(TestSupport::privateConvcore(dir), cmd.arguments());
+    QVERIFY(encoder.waitForFinished(120000));
+    const QString console = QString::fromUtf8(encoder.readAll());
+    QCOMPARE(encoder.exitCode(), 0);
+    EncoderOutput reader(EncoderOutput::Conversion);
+    QList<EncoderEvent> events = reader.feed(console);
+    events += reader.finish();
+    const auto has = [&events](EncoderEvent::Kind kind) {
+        return std::any_of(events.cbegin(), events.cend(), [kind](const EncoderEvent &e) { return e.kind == kind; });
+    };
+    QVERIFY2(has(EncoderEvent::Done) && !has(EncoderEvent::Failed), qPrintable(console));
+
+    QFile kept(taken);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", written});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString facts = QString::fromUtf8(probe.readAllStandardOutput());
+    QVERIFY2(facts.contains(QStringLiteral("codec_name=h264\nwidth=480\nheight=320\n")), qPrintable(facts));
+    const qsizetype at = facts.indexOf(QStringLiteral("duration="));
+    QVERIFY(at >= 0);
+    QVERIFY2(qAbs(facts.mid(at + 9).trimmed().toDouble() - 2.0) < 0.2, qPrintable(facts));
 }
 
 QTEST_GUILESS_MAIN(TestEncoderCommand)

@@ -1,6 +1,11 @@
 #include "app/clocktext.h"
+#include "jobs/addfile.h"
 #include "jobs/encoderoutput.h"
+#include "testsupport.h"
 
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -57,6 +62,8 @@ private slots:
     void probe_data();
     void probe();
     void probeSizeNotNumber();
+    void probeForReal_data();
+    void probeForReal();
 };
 
 void TestEncoderOutput::lines_data()
@@ -209,6 +216,45 @@ void TestEncoderOutput::probeSizeNotNumber()
     }
     // A rejected file is refused for that; its size is never read.
     QVERIFY(ParseProbeOutput(output + QStringLiteral("Unable to open\n")).rejected);
+}
+
+void TestEncoderOutput::probeForReal_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("rejected");
+
+    QTest::newRow("video and audio") << "av_640x480.mp4" << "00:00:04" << 640 << 480 << false;
+    // The fixture's encoder rounds its width down to an even 852.
+    QTest::newRow("width not a multiple of 16") << "odd_853x480.mkv" << "00:00:02" << 852 << 480 << false;
+    QTest::newRow("audio only") << "audio_only.m4a" << "00:00:03" << 0 << 0 << false;
+    QTest::newRow("text file") << "not_media.avi" << "--:--:--" << 0 << 0 << true;
+    QTest::newRow("empty file") << "zero.mp4" << "--:--:--" << 0 << 0 << true;
+}
+
+void TestEncoderOutput::probeForReal()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QSettings ini(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"), QSettings::IniFormat);
+    const ToolCommand cmd = ProbeCommand(ini.value(QStringLiteral("Tools/AccessToken")).toString(),
+                                         TestSupport::fixture(file), dir.filePath(QStringLiteral("scratch.wmv")));
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(TestSupport::privateConvcore(dir), cmd.arguments());
+    QVERIFY(encoder.waitForFinished(60000));
+    const QString output = QString::fromUtf8(encoder.readAll());
+    QVERIFY(!output.isEmpty());
+
+    const ProbeResult r = ParseProbeOutput(output);
+    QTEST(r.duration, "duration");
+    QTEST(r.width, "width");
+    QTEST(r.height, "height");
+    QFETCH(bool, rejected);
+    QVERIFY2(r.rejected == rejected, qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestEncoderOutput)

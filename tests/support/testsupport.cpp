@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -21,6 +23,16 @@ QString fixture(const QString &name)
 QString sourceDir()
 {
     return QStringLiteral(CLIPWRIGHT_SOURCE_DIR);
+}
+
+QString privateConvcore(const QTemporaryDir &dir)
+{
+    const QString program = dir.filePath(QStringLiteral("encoder-under-test"));
+    if (!QDir().mkpath(dir.filePath(QStringLiteral("Config")))
+        || !QFile::copy(binDir() + QStringLiteral("/Config/clipwright.ini"), dir.filePath(QStringLiteral("Config/clipwright.ini")))
+        || !QFile::copy(binDir() + QStringLiteral("/convcore"), program))
+        qFatal("cannot copy the encoder tool into %s", qPrintable(dir.path()));
+    return program;
 }
 
 } // namespace TestSupport

@@ -8,4 +8,7 @@ namespace TestSupport {
 QString binDir();                      // build/bin: the program, the tools, Config/, skin/
 QString fixture(const QString &name);  // build/fixtures/<name>; the test fails if it is missing
 QString sourceDir();                   // the repository root
+// A copy of the encoder tool, with its Config/, in `dir` under a name of its own: ending the
+// tools by name, which other tests do at any moment, neither ends it nor counts it.
+QString privateConvcore(const QTemporaryDir &dir);
 }
