@@ -13,19 +13,34 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace ConvcoreTest {
 
+// The built tool and its settings, copied into a private folder under a name of their own:
+// ending "convcore" by name is what the program does at exit, so other tests running beside
+// these end every process called convcore of this user. The copy is the same binary.
 inline QString tool()
 {
-    return TestSupport::binDir() + QStringLiteral("/convcore");
+    static QTemporaryDir folder;
+    static const QString copy = [] {
+        const QString path = folder.filePath(QStringLiteral("convcore_test"));
+        QDir(folder.path()).mkdir(QStringLiteral("Config"));
+        QFile::copy(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"),
+                    folder.filePath(QStringLiteral("Config/clipwright.ini")));
+        if (!QFile::copy(TestSupport::binDir() + QStringLiteral("/convcore"), path))
+            qFatal("cannot copy the built convcore from %s", qPrintable(TestSupport::binDir()));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    }();
+    return copy;
 }
 
 // The access word, read from the same file the tool reads.
 inline QString accessWord()
 {
-    QFile f(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"));
+    QFile f(QFileInfo(tool()).absolutePath() + QStringLiteral("/Config/clipwright.ini"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     static const QRegularExpression re(QStringLiteral("(?im)^\\s*AccessToken\\s*=\\s*(\\S*)\\s*$"));
@@ -38,6 +53,14 @@ struct Run
     QProcess::ExitStatus status = QProcess::CrashExit;
     QString text;        // standard output and error together, as the program reads them
     QStringList lines;
+
+    bool succeeded() const { return status == QProcess::NormalExit && exitCode == 0; }
+    QByteArray describe() const
+    {
+        return QStringLiteral("%1 %2:\n%3")
+            .arg(status == QProcess::NormalExit ? QStringLiteral("exit code") : QStringLiteral("killed by signal"))
+            .arg(exitCode).arg(text).toUtf8();
+    }
 };
 
 inline Run runProgram(const QString &program, const QStringList &args, int timeoutMs = 300000)

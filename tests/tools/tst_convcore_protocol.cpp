@@ -334,7 +334,7 @@ void TestConvcoreProtocol::wrongAccessWord()
 void TestConvcoreProtocol::settingsFromOwnFolder()
 {
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("convcore"));
+    const QString copy = dir.filePath(QStringLiteral("convcore_own"));
     QVERIFY(QFile::copy(tool(), copy));
     QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Config")));
