@@ -210,7 +210,7 @@ void TestConvcoreConvert::codecsAndContainers_data()
     QTest::newRow("wmv2 + wma") << words("-vcodec wmv2 -acodec wma -ac 2") << "wmv" << "wmv2" << "wmav2";
     QTest::newRow("libmp3lame in mp4") << words("-vcodec mpeg4 -acodec libmp3lame") << "mp4" << "mpeg4" << "mp3";
     // Missing values: the next option word, or an empty piece; the container's defaults apply.
-    QTest::newRow("values missing") << words("-vcodec -b 768k -acodec -ac -ar 44100") << "mp4" << "h264" << "aac";
+    QTest::newRow("values missing") << words("-vcodec -b k -acodec -ac -ar 44100 -ab k") << "mp4" << "h264" << "aac";
     QTest::newRow("values empty") << QStringList{"-vcodec", "", "-acodec", "", "-ac", ""} << "mp4" << "h264" << "aac";
 }
 

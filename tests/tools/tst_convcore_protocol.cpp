@@ -57,6 +57,8 @@ private slots:
     void refusedRequests_data();
     void refusedRequests();
     void conversionLines();
+    void conversionDescribesInputLikeProbe_data();
+    void conversionDescribesInputLikeProbe();
     void namesThatLookLikeWords_data();
     void namesThatLookLikeWords();
     void existingOutput();
@@ -232,6 +234,31 @@ void TestConvcoreProtocol::conversionLines()
                  .match(r.lines.last()).hasMatch(),
              qPrintable(r.lines.last()));
     QCOMPARE(r.text.count(QLatin1String("global")), 1);
+}
+
+void TestConvcoreProtocol::conversionDescribesInputLikeProbe_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char *f : {"av_640x480.mp4", "av_320x240.avi", "odd_853x481.mkv", "audio_only.mp3", "video_only.mp4"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+// A conversion reads its input's facts from ffmpeg's log, a probe from ffprobe: the lines are
+// the same either way.
+void TestConvcoreProtocol::conversionDescribesInputLikeProbe()
+{
+    QFETCH(QString, fixture);
+    QTemporaryDir dir;
+    const QString src = TestSupport::fixture(fixture);
+    const Run probe = run({QStringLiteral("-y"), QStringLiteral("-i"), src, QStringLiteral("-t"), QStringLiteral("0.001"),
+                           dir.filePath(QStringLiteral("inadd.wmv"))});
+    const Run conv = run(conversion(src, QStringLiteral("-t 00:00:01 -vcodec mpeg4 -acodec libfaac"),
+                                    dir.filePath(QStringLiteral("out.mp4"))));
+    QVERIFY2(probe.succeeded(), probe.describe().constData());
+    QVERIFY2(conv.succeeded(), conv.describe().constData());
+    const qsizetype output = conv.lines.indexOf(QStringLiteral("Output #0, mp4, to 'out.mp4':"));
+    QVERIFY2(output > 0, conv.describe().constData());
+    QCOMPARE(conv.lines.mid(0, output), probe.lines);
 }
 
 void TestConvcoreProtocol::namesThatLookLikeWords_data()

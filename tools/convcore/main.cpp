@@ -161,6 +161,9 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
                        else
                            heldBack << line;
                    }
+                   // Progress must flow even if the description never parses.
+                   if (heldBack.size() > 4)
+                       showInput();
                },
                [&](QByteArrayView b) {
                    log.feed(b);
@@ -190,6 +193,10 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
         return failWith(reason);
     }
     showInput();
+    if (const int sig = ProcessPump::pendingSignal()) {
+        output.discard();
+        endBySignal(sig);
+    }
     const qint64 bytes = output.size();
     if (!output.commit(&error))
         return failWith(error);
