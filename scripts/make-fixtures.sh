@@ -34,5 +34,8 @@ head -c 20000 av_640x480.mp4 > truncated.mp4
 ff -f lavfi -i "color=c=gray:s=320x240:r=25:d=5,format=yuv420p,geq=lum='60+40*trunc(T+0.001)':cb=128:cr=128,drawbox=x=0:y=0:w=320:h=40:color=white:t=fill" \
    -f lavfi -i sine=frequency=1000:duration=5 \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest marks_320x240.mp4
+# convcore: a truly odd picture size (testsrc keeps it; 4:4:4 lets x264 store it) for the even rule
+ff -f lavfi -i testsrc=size=853x481:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
+   -c:v libx264 -pix_fmt yuv444p -preset ultrafast -c:a aac -shortest odd_853x481.mkv
 
 touch .stamp

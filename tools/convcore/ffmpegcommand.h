@@ -8,7 +8,8 @@ struct MediaFacts;
 struct OutputFormat;
 
 // The modern ffmpeg argument list for one request. It needs no facts about the input: sizes are
-// ffmpeg expressions, streams are picked by kind, so ffmpeg can start while ffprobe still looks.
+// ffmpeg expressions and streams are picked by kind, so ffmpeg starts at once and describes the
+// input itself, with no second process to pay for.
 QStringList ffmpegArguments(const LegacyRequest &request, const OutputFormat &format,
                             const QString &inputUrl, const QString &outputUrl);
 

@@ -1,5 +1,5 @@
 // convcore: Clipwright's encoder tool. It reads the old option dialect the program composes,
-// runs the system's ffmpeg (and ffprobe for the facts) by argument list, and prints a clean,
+// runs the system's ffmpeg (ffprobe for a probe) by argument list, and prints a clean,
 // fixed set of lines the program parses. Exit codes: 0 done, 1 failed, 2 access refused,
 // 128 + n ended by signal n.
 
@@ -125,56 +125,51 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     if (!output.prepare(r.output, r.overwrite, inputStat, &error))
         return failWith(error);
 
-    // ffmpeg starts at once; ffprobe's facts arrive meanwhile and are printed (and checked)
-    // before any progress line is let through.
-    ChildProcess encoder, probe;
+    ChildProcess encoder;
     std::vector<int> encoderFds = output.inheritedFds();
     encoderFds.push_back(inputFd);
     if (!encoder.start(tools.ffmpeg, ffmpegArguments(r, *format, inputUrl, output.ffmpegUrl()), encoderFds, &error))
         return failWith(QStringLiteral("ffmpeg could not be started: %1").arg(error));
-    if (!probe.start(tools.ffprobe, ffprobeArguments(inputUrl), {inputFd}, &error))
-        return failWith(QStringLiteral("ffprobe could not be started: %1").arg(error));
 
-    QByteArray json, complaint;
-    QString inputProblem;
-    bool factsShown = false;
-    QStringList heldBack;
+    // The input lines come from ffmpeg's own description of its input; progress lines wait
+    // until they have been printed, so the order is always input, output, progress.
     ProgressFeed progress;
     FfmpegLog log;
+    bool inputShown = false;
+    QStringList heldBack;
+    auto showInput = [&] {
+        if (inputShown)
+            return;
+        inputShown = true;
+        if (log.input().found()) {
+            for (const QString &line : Protocol::inputLines(log.input().facts(), r.input))
+                Protocol::say(line);
+            Protocol::say(QStringLiteral("Output #0, %1, to '%2':").arg(format->muxer, Protocol::shownName(r.output)));
+        }
+        for (const QString &line : heldBack)
+            Protocol::say(line);
+        heldBack.clear();
+    };
     int encoderStatus = 0;
 
     ProcessPump pump;
-    pump.watch(&probe, [&](QByteArrayView b) { json.append(b.data(), b.size()); },
-               [&](QByteArrayView b) { complaint.append(b.data(), b.size()); },
-               [&](const ProcessPump::Ended &e) {
-                   const auto facts = readMediaFacts(json, e.status, complaint, &inputProblem);
-                   if (e.timedOut)
-                       inputProblem = QStringLiteral("the input could not be read within %1 seconds").arg(kProbeLimitMs / 1000);
-                   else if (facts)
-                       inputProblem = conflictWithInput(r, *format, *facts);
-                   if (!inputProblem.isEmpty()) {
-                       encoder.kill();
-                       return;
-                   }
-                   for (const QString &line : Protocol::inputLines(*facts, r.input))
-                       Protocol::say(line);
-                   Protocol::say(QStringLiteral("Output #0, %1, to '%2':").arg(format->muxer, Protocol::shownName(r.output)));
-                   for (const QString &line : heldBack)
-                       Protocol::say(line);
-                   heldBack.clear();
-                   factsShown = true;
-               },
-               kProbeLimitMs);
     pump.watch(&encoder,
                [&](QByteArrayView b) {
                    for (const QString &line : progress.feed(b)) {
-                       if (factsShown)
+                       if (inputShown)
                            Protocol::say(line);
                        else
                            heldBack << line;
                    }
+                   // Progress must flow even if the description never parses.
+                   if (heldBack.size() > 4)
+                       showInput();
                },
-               [&](QByteArrayView b) { log.feed(b); },
+               [&](QByteArrayView b) {
+                   log.feed(b);
+                   if (log.input().complete())
+                       showInput();
+               },
                [&](const ProcessPump::Ended &e) { encoderStatus = e.status; });
     if (const int sig = pump.run()) {
         output.discard();
@@ -182,14 +177,26 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     }
     log.finish();
 
-    if (!inputProblem.isEmpty())
-        return failWith(inputProblem);
-    if (!exitedCleanly(encoderStatus))
-        return failWith(log.failureReason());
-    if (log.wroteNothing() || output.size() == 0)
-        return failWith(format->image
-            ? QStringLiteral("there is no picture at %1 in the input").arg(Protocol::clockText(r.start.value_or(0)))
-            : QStringLiteral("nothing was encoded: the part asked for holds no sound or picture"));
+    const bool failed = !exitedCleanly(encoderStatus);
+    // What the input makes impossible is the most telling reason, and it stands even when
+    // ffmpeg went along (a start past the end gives it an empty file, not an error).
+    const QString conflict = log.input().found() ? conflictWithInput(r, *format, log.input().facts()) : QString();
+    if (failed || !conflict.isEmpty() || log.wroteNothing() || output.size() == 0) {
+        QString reason = conflict;
+        if (reason.isEmpty() && failed)
+            reason = log.failureReason();
+        if (reason.isEmpty())
+            reason = format->image
+                ? QStringLiteral("there is no picture at %1 in the input").arg(Protocol::clockText(r.start.value_or(0)))
+                : QStringLiteral("nothing was encoded: the part asked for holds no sound or picture");
+        showInput();
+        return failWith(reason);
+    }
+    showInput();
+    if (const int sig = ProcessPump::pendingSignal()) {
+        output.discard();
+        endBySignal(sig);
+    }
     const qint64 bytes = output.size();
     if (!output.commit(&error))
         return failWith(error);

@@ -1,8 +1,10 @@
 #include "mediafacts.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <sys/wait.h>
@@ -38,20 +40,86 @@ bool quarterTurned(const QJsonObject &s)
     return std::fabs(rotation - turns * 90.0) < 1 && turns % 2 != 0;
 }
 
-// ffprobe's complaint turned into plain words.
-QString reasonFromProbe(const QByteArray &errorText)
+} // namespace
+
+QString inputReadingProblem(const QString &text)
 {
-    const QString text = QString::fromUtf8(errorText);
     if (text.contains(QLatin1String("moov atom not found")))
         return QStringLiteral("the input file is incomplete or damaged: its index (moov atom) is missing");
-    if (text.contains(QLatin1String("Invalid data found")))
+    if (text.contains(QLatin1String("Invalid data found when processing input")))
         return QStringLiteral("the input is not a media file that can be read (invalid data)");
-    if (text.contains(QLatin1String("Permission denied")))
-        return QStringLiteral("the input file cannot be read: permission denied");
-    return QStringLiteral("the input is not a media file that can be read");
+    return {};
 }
 
-} // namespace
+void InputDumpReader::take(const QString &line)
+{
+    static const QRegularExpression input(QStringLiteral("^\\[info\\] Input #0, (.+), from 'file:/proc/self/fd/\\d+':$"));
+    static const QRegularExpression duration(QStringLiteral(
+        "^\\[info\\]   Duration: (N/A|(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)), start: (-?\\d+\\.\\d+), bitrate: (N/A|(\\d+) kb/s)$"));
+    static const QRegularExpression stream(QStringLiteral(
+        "^\\[info\\]   Stream #0:(\\d+)(?:\\[0x[0-9a-f]+\\])?(?:\\([^)]*\\))?: (Video|Audio|Subtitle|Data|Attachment): ([A-Za-z0-9_]+)(.*)$"));
+    static const QRegularExpression size(QStringLiteral(", (\\d{1,5})x(\\d{1,5})\\b"));
+    static const QRegularExpression fps(QStringLiteral(", (\\d+(?:\\.\\d+)?) fps"));
+    static const QRegularExpression audio(QStringLiteral(", (\\d+) Hz, ([^,]+)"));
+    static const QRegularExpression rotation(QStringLiteral("^\\[info\\]\\s+displaymatrix: rotation of (-?\\d+(?:\\.\\d+)?) degrees"));
+    static const QRegularExpression end(QStringLiteral("^\\[info\\] (Stream mapping:|Output #0)"));
+
+    if (m_state == Done)
+        return;
+    if (m_state == Before) {
+        const auto m = input.match(line);
+        if (m.hasMatch()) {
+            m_facts.formatName = m.captured(1);
+            m_state = Inside;
+        }
+        return;
+    }
+    if (end.match(line).hasMatch()) {
+        m_state = Done;
+        return;
+    }
+    if (auto m = duration.match(line); m.hasMatch() && !m_durationSeen) {
+        m_durationSeen = true;
+        if (m.captured(1) != QLatin1String("N/A"))
+            m_facts.duration = m.captured(2).toDouble() * 3600 + m.captured(3).toDouble() * 60
+                + m.captured(4).toDouble() + m.captured(5).toDouble() / 100;
+        m_facts.start = m.captured(6).toDouble();
+        if (!m.captured(8).isEmpty())
+            m_facts.bitRate = m.captured(8).toLongLong() * 1000;
+        return;
+    }
+    if (auto m = stream.match(line); m.hasMatch()) {
+        MediaFacts::Stream st;
+        st.index = m.captured(1).toInt();
+        st.type = m.captured(2).toLower();
+        st.codec = m.captured(3);
+        const QString rest = m.captured(4);
+        if (st.type == QLatin1String("video")) {
+            const auto sz = size.match(rest);
+            st.width = sz.captured(1).toInt();
+            st.height = sz.captured(2).toInt();
+            st.fps = fps.match(rest).captured(1).toDouble();
+            st.coverPicture = rest.contains(QLatin1String("(attached pic)"));
+        } else if (st.type == QLatin1String("audio")) {
+            const auto a = audio.match(rest);
+            st.sampleRate = a.captured(1).toInt();
+            const QString layout = a.captured(2).trimmed();
+            static const QHash<QString, int> layouts{{QStringLiteral("mono"), 1}, {QStringLiteral("stereo"), 2},
+                                                     {QStringLiteral("2.1"), 3}, {QStringLiteral("quad"), 4},
+                                                     {QStringLiteral("5.0"), 5}, {QStringLiteral("5.1"), 6},
+                                                     {QStringLiteral("6.1"), 7}, {QStringLiteral("7.1"), 8}};
+            st.channels = layouts.value(layout.section(QLatin1Char('('), 0, 0), layout.section(QLatin1Char(' '), 0, 0).toInt());
+        }
+        m_facts.streams.append(st);
+        return;
+    }
+    if (auto m = rotation.match(line); m.hasMatch() && !m_facts.streams.isEmpty()) {
+        MediaFacts::Stream &last = m_facts.streams.last();
+        const long turns = std::lround(m.captured(1).toDouble() / 90.0);
+        if (last.type == QLatin1String("video") && turns % 2 != 0)
+            std::swap(last.width, last.height);
+    }
+}
 
 const MediaFacts::Stream *MediaFacts::video() const
 {
@@ -80,13 +148,15 @@ std::optional<MediaFacts> readMediaFacts(const QByteArray &json, int exitStatus,
                                          const QByteArray &errorText, QString *reason)
 {
     if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) != 0) {
-        *reason = reasonFromProbe(errorText);
+        *reason = inputReadingProblem(QString::fromUtf8(errorText));
+        if (reason->isEmpty())
+            *reason = QStringLiteral("the input is not a media file that can be read");
         return std::nullopt;
     }
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     const QJsonObject format = root.value(QStringLiteral("format")).toObject();
     if (format.isEmpty()) {
-        *reason = reasonFromProbe(errorText);
+        *reason = QStringLiteral("the input is not a media file that can be read");
         return std::nullopt;
     }
 

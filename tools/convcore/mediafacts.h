@@ -33,6 +33,27 @@ struct MediaFacts
     const Stream *audio() const;
 };
 
+// Reads ffmpeg's own description of its input from its log ("-loglevel level+info"), line by
+// line, so a conversion needs no separate ffprobe run (which costs as much to start as ffmpeg).
+class InputDumpReader
+{
+public:
+    void take(const QString &line);
+    bool complete() const { return m_state == Done; }
+    bool found() const { return m_durationSeen; }
+    const MediaFacts &facts() const { return m_facts; }
+
+private:
+    enum State { Before, Inside, Done };
+    State m_state = Before;
+    bool m_durationSeen = false;
+    MediaFacts m_facts;
+};
+
+// What is wrong with an input, from ffprobe's or ffmpeg's complaint; empty when the text names
+// no problem with reading it.
+QString inputReadingProblem(const QString &errorText);
+
 // The arguments that make ffprobe describe inputUrl as JSON.
 QStringList ffprobeArguments(const QString &inputUrl);
 

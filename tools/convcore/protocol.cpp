@@ -206,6 +206,7 @@ void FfmpegLog::finish()
 void FfmpegLog::takeLine(const QString &rawLine)
 {
     const QString line = rawLine.trimmed();
+    m_input.take(line);
     if (line.contains(QLatin1String("[error]")) || line.contains(QLatin1String("[fatal]"))) {
         if (m_errors.size() < 50)
             m_errors << line;
@@ -218,6 +219,10 @@ void FfmpegLog::takeLine(const QString &rawLine)
         "global headers:(\\d+)kB muxing overhead: ([0-9.]+%|unknown)$"));
     const auto m = stats.match(line);
     if (m.hasMatch()) {
+        // No bytes of any kind and no overhead to compute: ffmpeg wrote headers only.
+        if (m.captured(6) == QLatin1String("unknown")
+            && m.captured(1).toInt() + m.captured(2).toInt() + m.captured(3).toInt() + m.captured(4).toInt() == 0)
+            m_emptyOutput = true;
         const QString overhead = m.captured(6) == QLatin1String("unknown") ? QStringLiteral("n/a") : m.captured(6);
         m_summary = QStringLiteral("video:%1kB audio:%2kB subtitle:%3kB other streams:%4kB global headers:%5kB "
                                    "muxing overhead: %6")
@@ -230,6 +235,9 @@ QString FfmpegLog::failureReason() const
     static const QRegularExpression sampleRate(QStringLiteral("Specified sample rate (\\d+) is not supported"));
     static const QRegularExpression noTag(QStringLiteral("Could not find tag for codec (\\S+) in stream"));
     static const QRegularExpression prefix(QStringLiteral("^(\\[[^\\]]*@ 0x[0-9a-f]+\\] )?\\[(error|fatal)\\] "));
+    const QString problem = inputReadingProblem(m_errors.join(QLatin1Char('\n')));
+    if (!problem.isEmpty())
+        return problem;
     for (const QString &e : m_errors) {
         auto m = sampleRate.match(e);
         if (m.hasMatch())

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-struct MediaFacts;
+#include "mediafacts.h"
 
 // convcore's console output is read by the program, so every line is ours, in a fixed form,
 // UTF-8, written with one write() as soon as it is known. ffmpeg's own text never passes.
@@ -47,8 +47,8 @@ private:
     qint64 m_outTimeUs = 0;
 };
 
-// Reads ffmpeg's log (run with "-loglevel level+info"): keeps its error lines for the reason
-// of a failure and its final size summary for the success line.
+// Reads ffmpeg's log (run with "-loglevel level+info"): the description of its input, its
+// error lines for the reason of a failure, and its final size summary for the success line.
 class FfmpegLog
 {
 public:
@@ -59,11 +59,13 @@ public:
     // rebuilt from ffmpeg's numbers; empty when ffmpeg gave none.
     QString summary() const { return m_summary; }
     bool wroteNothing() const { return m_emptyOutput; }
+    const InputDumpReader &input() const { return m_input; }
     // The failure in plain words, from the most telling error line.
     QString failureReason() const;
 
 private:
     void takeLine(const QString &line);
+    InputDumpReader m_input;
     QByteArray m_pending;
     QStringList m_errors;
     QString m_summary;

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# What convcore costs on top of ffmpeg: a 20-second 1280x720 clip converted to 480*320
+# MPEG-4/AAC (the "iPhone MPEG-4 480x320" kind of job), once through convcore with the program's
+# command line and once with the equivalent ffmpeg command typed by hand, RUNS times each,
+# alternating so both see the same load. Prints the median wall times and their ratio.
+# Usage: bench/convcore-overhead.sh [build-dir]   (RUNS=5 by default; target ratio <= 1.03)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+convcore=$build/bin/convcore
+runs=${RUNS:-5}
+[ -x "$convcore" ] || { echo "build convcore first: $convcore is missing" >&2; exit 1; }
+word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A copy under its own name: tests running beside us end every process called convcore.
+mkdir -p "$work/Config"
+cp "$build/bin/Config/clipwright.ini" "$work/Config/"
+cp "$convcore" "$work/convcore_bench"
+convcore=$work/convcore_bench
+clip=$work/clip_1280x720.mp4
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+  -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 -f lavfi -i sine=frequency=440:duration=20 \
+  -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest "$clip"
+
+via_convcore() {
+  "$convcore" "$word" -y -i "$clip" -ss 00:00:00 -t 00:00:20 -vcodec mpeg4 -b 768k -acodec libfaac \
+    -ac 2 -ar 44100 -ab 128k -qscale 6 -threads 3 -s '480*320' -vol 100 "$work/convcore.mp4" >/dev/null
+}
+via_ffmpeg() {
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$clip" -t 20 -c:v mpeg4 -pix_fmt yuv420p -b:v 768k \
+    -vf scale=480:320,setsar=1 -c:a aac -b:a 128k -ac 2 -ar 44100 -threads 3 -movflags +faststart \
+    "$work/ffmpeg.mp4"
+}
+# Prints "wall cpu" in seconds; cpu counts ffmpeg, ffprobe and convcore alike, and is the steadier
+# figure on a busy machine.
+seconds() {
+  local TIMEFORMAT='%R %U %S' out
+  out=$({ time "$@" >/dev/null 2>&1; } 2>&1) || { echo "$1 failed" >&2; return 1; }
+  read -r wall user sys <<<"$out"
+  echo "$wall $(echo "$user + $sys" | bc -l)"
+}
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+via_ffmpeg; via_convcore   # warm the caches
+ff_wall=() cc_wall=() ff_cpu=() cc_cpu=()
+for ((i = 1; i <= runs; i++)); do
+  read -r w c < <(seconds via_ffmpeg) || exit 1
+  ff_wall+=("$w") ff_cpu+=("$c")
+  read -r w c < <(seconds via_convcore) || exit 1
+  cc_wall+=("$w") cc_cpu+=("$c")
+  printf 'run %d: ffmpeg %.3f s (cpu %.3f), convcore %.3f s (cpu %.3f)\n' "$i" "${ff_wall[-1]}" "${ff_cpu[-1]}" \
+    "${cc_wall[-1]}" "${cc_cpu[-1]}"
+done
+m() { printf '%s\n' "$@" | median; }
+ffw=$(m "${ff_wall[@]}") ccw=$(m "${cc_wall[@]}") ffc=$(m "${ff_cpu[@]}") ccc=$(m "${cc_cpu[@]}")
+printf 'median wall: ffmpeg %.3f s, convcore %.3f s, ratio %.3f (target <= 1.03)\n' "$ffw" "$ccw" "$(echo "$ccw / $ffw" | bc -l)"
+printf 'median cpu:  ffmpeg %.3f s, convcore %.3f s, ratio %.3f\n' "$ffc" "$ccc" "$(echo "$ccc / $ffc" | bc -l)"
+printf 'load average while measuring: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
