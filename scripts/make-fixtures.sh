@@ -14,9 +14,9 @@ ff -f lavfi -i testsrc2=size=1280x720:rate=25:duration=3 -f lavfi -i sine=freque
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest av_1280x720.mp4
 ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=550:duration=2 \
    -c:v mpeg4 -c:a mp3 -shortest av_320x240.avi
-# odd source size
+# a width that is not a multiple of 16
 ff -f lavfi -i testsrc2=size=853x480:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
-   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest odd_853x480.mkv
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest wide_852x480.mkv
 # one stream only
 ff -f lavfi -i sine=frequency=440:duration=3 -c:a libmp3lame audio_only.mp3
 ff -f lavfi -i sine=frequency=440:duration=3 -c:a aac audio_only.m4a

@@ -228,7 +228,7 @@ void TestEncoderOutput::probeForReal_data()
 
     QTest::newRow("video and audio") << "av_640x480.mp4" << "00:00:04" << 640 << 480 << false;
     // The fixture's encoder rounds its width down to an even 852.
-    QTest::newRow("width not a multiple of 16") << "odd_853x480.mkv" << "00:00:02" << 852 << 480 << false;
+    QTest::newRow("width not a multiple of 16") << "wide_852x480.mkv" << "00:00:02" << 852 << 480 << false;
     QTest::newRow("audio only") << "audio_only.m4a" << "00:00:03" << 0 << 0 << false;
     QTest::newRow("text file") << "not_media.avi" << "--:--:--" << 0 << 0 << true;
     QTest::newRow("empty file") << "zero.mp4" << "--:--:--" << 0 << 0 << true;
