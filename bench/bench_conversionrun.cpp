@@ -66,6 +66,8 @@ int main(int argc, char **argv)
         wall.start();
         stallClock.start();
         probe.start();
+        QString log;
+        QObject::connect(&run, &ConversionRun::output, [&](const QString &t) { log += t; });
         QObject::connect(&run, &ConversionRun::runFinished, &app, &QCoreApplication::quit);
         run.start();
         app.exec();
@@ -73,7 +75,7 @@ int main(int argc, char **argv)
         probe.stop();
         for (int i = 0; i < 3; ++i) {
             if (jobs.text(i, JobList::StatusColumn) != JobStatus::Done) {
-                std::printf("row %d did not convert\n", i);
+                std::printf("row %d did not convert:\n%s\n", i, qPrintable(log.right(600)));
                 return 1;
             }
         }

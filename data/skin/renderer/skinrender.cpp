@@ -179,8 +179,8 @@ int main(int argc, char *argv[])
 
     QImage picture = render(svg, source, size);
     if (!under.isEmpty()) {
-        static const QRegularExpression spec(QStringLiteral("^(.+)@(\\d+),(\\d+)$"));
-        const QRegularExpressionMatch m = spec.match(under);
+        static const QRegularExpression placement(QStringLiteral("^(.+)@(\\d+),(\\d+)$"));
+        const QRegularExpressionMatch m = placement.match(under);
         if (!m.hasMatch())
             fail(QStringLiteral("bad --under '%1' (want file.svg@X,Y)").arg(under));
         const QImage below = render(readFile(m.captured(1)), m.captured(1), QSize());
