@@ -7,6 +7,7 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "testsupport.h"
+#include "windowundertest.h"
 
 #include <QMimeData>
 #include <QtTest>
@@ -21,40 +22,20 @@ class TestAddFile : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_root;
-    QString m_home;
+    WindowUnderTest m_w;
     QString m_dest;
-    QStringList m_messages;
-    std::unique_ptr<TlogFrm> m_log;
-    std::unique_ptr<TForm1> m_form;
 
-    JobList *jobs() { return m_form->jobs(); }
+    JobList *jobs() { return m_w.form->jobs(); }
 
 private slots:
-    void initTestCase()
-    {
-        m_home = m_root.filePath("users/alice");
-        QVERIFY(QDir().mkpath(m_home));
-        Messages::SetHandler([this](Messages::Kind, const QString &text) {
-            m_messages << text;
-            return QMessageBox::Ok;
-        });
-    }
-
     void init()
     {
-        m_messages.clear();
-        m_log = std::make_unique<TlogFrm>();
-        m_form = std::make_unique<TForm1>(TestSupport::binDir(), m_home, m_log.get());
-        m_dest = m_root.filePath(QStringLiteral("out-%1").arg(QTest::currentTestFunction()));
+        m_w.start();
+        m_dest = m_w.path(QStringLiteral("out-%1").arg(QTest::currentTestFunction()));
         QDir().mkpath(m_dest);
-        m_form->pathdir->setText(m_dest);
+        m_w.form->pathdir->setText(m_dest);
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_log.reset();
-    }
+    void cleanup() { m_w.stop(); }
 
     void addsClip_data()
     {
@@ -78,17 +59,17 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QString, videoSize);
-        m_form->profileBox->setCurrentIndex(profile);
-        m_form->VQualityBtn->setCurrentIndex(0); // High
-        m_form->AQualityBtn->setCurrentIndex(2); // Low
-        QVERIFY(!m_form->trimBtn->isEnabled());
+        m_w.form->profileBox->setCurrentIndex(profile);
+        m_w.form->VQualityBtn->setCurrentIndex(0); // High
+        m_w.form->AQualityBtn->setCurrentIndex(2); // Low
+        QVERIFY(!m_w.form->trimBtn->isEnabled());
 
         const QString source = TestSupport::fixture(fixture);
-        m_form->AddFiles({source});
-        QCOMPARE(m_messages, QStringList());
+        m_w.form->AddFiles({source});
+        QCOMPARE(m_w.messages, QStringList());
         QCOMPARE(jobs()->rowCount(), 1);
-        QVERIFY(m_form->listview->isVisibleTo(m_form.get()));
-        QVERIFY(m_form->trimBtn->isEnabled() && m_form->startButton->isEnabled() && m_form->previewBtn->isEnabled());
+        QVERIFY(m_w.form->listview->isVisibleTo(m_w.form.get()));
+        QVERIFY(m_w.form->trimBtn->isEnabled() && m_w.form->startButton->isEnabled() && m_w.form->previewBtn->isEnabled());
 
         const QString name = QFileInfo(source).completeBaseName() + ".mp4";
         QCOMPARE(jobs()->text(0, JobList::SourceColumn), QFileInfo(source).fileName());
@@ -98,7 +79,7 @@ private slots:
         QCOMPARE(jobs()->text(0, JobList::StatusColumn), QStringLiteral("ready"));
 
         const TStartRecord &r = jobs()->record(0);
-        const QString profileName = m_form->profileBox->itemText(profile);
+        const QString profileName = m_w.form->profileBox->itemText(profile);
         const ProfileSettings s = ReadProfileSettings(profileName, profile);
         QCOMPARE(r.SourceFile, source);
         QCOMPARE(r.Duration, duration);
@@ -121,8 +102,8 @@ private slots:
         QCOMPARE(r.Volume, 100);
         QCOMPARE(r.OutputFile.text(), m_dest + "/" + name);
         // The probe's output went to the log, after the greeting.
-        QVERIFY(m_log->text().startsWith("You are welcome!\nInput #0"));
-        QVERIFY(m_log->text().contains("Duration: " + duration));
+        QVERIFY(m_w.log->text().startsWith("You are welcome!\nInput #0"));
+        QVERIFY(m_w.log->text().contains("Duration: " + duration));
     }
 
     void rejects_data()
@@ -137,19 +118,19 @@ private slots:
     void rejects()
     {
         QFETCH(QString, path);
-        m_form->AddFiles({path});
-        QCOMPARE(m_messages, QStringList{"Video or audio file: \"" + path + "\"  is not valid and fails to load. "});
+        m_w.form->AddFiles({path});
+        QCOMPARE(m_w.messages, QStringList{"Video or audio file: \"" + path + "\"  is not valid and fails to load. "});
         QCOMPARE(jobs()->rowCount(), 0);
-        QVERIFY(!m_form->trimBtn->isEnabled());
-        QVERIFY(!m_form->startButton->isEnabled());
+        QVERIFY(!m_w.form->trimBtn->isEnabled());
+        QVERIFY(!m_w.form->startButton->isEnabled());
     }
 
     void badFileInTheMiddle()
     {
         const QStringList files{TestSupport::fixture("av_320x240.avi"), TestSupport::fixture("not_media.avi"),
                                 TestSupport::fixture("audio_only.mp3")};
-        m_form->AddFiles(files);
-        QCOMPARE(m_messages.size(), 1);
+        m_w.form->AddFiles(files);
+        QCOMPARE(m_w.messages.size(), 1);
         QCOMPARE(jobs()->rowCount(), 2);
         QCOMPARE(jobs()->record(0).SourceFile, files[0]);
         QCOMPARE(jobs()->record(1).SourceFile, files[2]);
@@ -157,12 +138,12 @@ private slots:
 
     void awkwardNames()
     {
-        const QString dir = m_root.filePath(QString::fromUtf8("a folder; with $HOME"));
+        const QString dir = m_w.path(QString::fromUtf8("a folder; with $HOME"));
         QVERIFY(QDir().mkpath(dir));
         const QString name = dir + QString::fromUtf8("/it's \"my\" clip; $(true) élan ✓.mp4");
         QVERIFY(QFile::copy(TestSupport::fixture("av_640x480.mp4"), name));
-        m_form->AddFiles({name});
-        QCOMPARE(m_messages, QStringList());
+        m_w.form->AddFiles({name});
+        QCOMPARE(m_w.messages, QStringList());
         QCOMPARE(jobs()->rowCount(), 1);
         QCOMPARE(jobs()->record(0).SourceFile, name);
         QCOMPARE(jobs()->text(0, JobList::SourceColumn), QFileInfo(name).fileName());
@@ -175,16 +156,16 @@ private slots:
             QFile f(m_dest + "/" + taken);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        m_form->AddFiles({TestSupport::fixture("av_640x480.mp4")});
+        m_w.form->AddFiles({TestSupport::fixture("av_640x480.mp4")});
         QCOMPARE(jobs()->text(0, JobList::DestinationColumn), QStringLiteral("av_640x480(new)(new).mp4"));
         QCOMPARE(jobs()->record(0).OutputFile.text(), m_dest + "/av_640x480(new)(new).mp4");
     }
 
     void missingDestinationFallsBack()
     {
-        m_form->pathdir->setText(m_root.filePath("nowhere/at/all"));
-        m_form->AddFiles({TestSupport::fixture("audio_only.mp3")});
-        QCOMPARE(m_form->pathdir->text(), Paths().UserDataDir);
+        m_w.form->pathdir->setText(m_w.path("nowhere/at/all"));
+        m_w.form->AddFiles({TestSupport::fixture("audio_only.mp3")});
+        QCOMPARE(m_w.form->pathdir->text(), Paths().UserDataDir);
         QCOMPARE(jobs()->record(0).OutputFile.text(), Paths().UserDataDir + "/audio_only.mp4");
     }
 
@@ -193,7 +174,7 @@ private slots:
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(TestSupport::fixture("av_320x240.avi")),
                       QUrl::fromLocalFile(TestSupport::fixture("audio_only.mp3"))});
-        QWidget *target = m_form->listview->viewport();
+        QWidget *target = m_w.form->listview->viewport();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -202,22 +183,22 @@ private slots:
         QCOMPARE(jobs()->rowCount(), 2);
         QCOMPARE(jobs()->text(0, JobList::SourceColumn), QStringLiteral("av_320x240.avi"));
         QCOMPARE(jobs()->text(1, JobList::SourceColumn), QStringLiteral("audio_only.mp3"));
-        QVERIFY(m_form->listview->isVisibleTo(m_form.get()));
+        QVERIFY(m_w.form->listview->isVisibleTo(m_w.form.get()));
     }
 
     void addButtonUsesDialogChoice()
     {
-        m_form->openFilesDialog = [] { return QStringList{TestSupport::fixture("audio_only.mp3")}; };
-        m_form->addButton->click();
+        m_w.form->openFilesDialog = [] { return QStringList{TestSupport::fixture("audio_only.mp3")}; };
+        m_w.form->addButton->click();
         QCOMPARE(jobs()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(ProbeScratchFile()));
 
         // Cancelled with an empty list: the list view is hidden again.
         cleanup();
         init();
-        m_form->openFilesDialog = [] { return QStringList(); };
-        m_form->addButton->click();
-        QVERIFY(!m_form->listview->isVisibleTo(m_form.get()));
+        m_w.form->openFilesDialog = [] { return QStringList(); };
+        m_w.form->addButton->click();
+        QVERIFY(!m_w.form->listview->isVisibleTo(m_w.form.get()));
     }
 
     void fileSizeText_data()

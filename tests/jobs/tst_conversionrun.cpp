@@ -8,6 +8,7 @@
 #include "ui/messages.h"
 #include "ui/picturebutton.h"
 #include "testsupport.h"
+#include "windowundertest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,60 +71,43 @@ class TestConversionRun : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_root;
+    WindowUnderTest m_w;
     QString m_dest;
-    QStringList m_messages;
     QStringList m_power;
-    std::unique_ptr<TlogFrm> m_log;
-    std::unique_ptr<TForm1> m_form;
 
-    JobList *jobs() { return m_form->jobs(); }
+    JobList *jobs() { return m_w.form->jobs(); }
     QString status(int row) { return jobs()->text(row, JobList::StatusColumn); }
 
-    void newForm(const QString &installDir = TestSupport::binDir())
+    void newForm(const QString &installDir = QString())
     {
-        m_log = std::make_unique<TlogFrm>();
-        m_form = std::make_unique<TForm1>(installDir, m_root.filePath("users/alice"), m_log.get());
-        m_form->setSystemPower(std::make_unique<FakePower>(&m_power));
-        m_form->pathdir->setText(m_dest);
+        m_w.start(installDir);
+        m_w.form->setSystemPower(std::make_unique<FakePower>(&m_power));
+        m_w.form->pathdir->setText(m_dest);
     }
     bool runToEnd(int timeoutMs = 180000)
     {
-        QSignalSpy finished(m_form->run(), &ConversionRun::runFinished);
-        m_form->startButton->click();
+        QSignalSpy finished(m_w.form->run(), &ConversionRun::runFinished);
+        m_w.form->startButton->click();
         return finished.wait(timeoutMs);
     }
     void addCopy(const QString &fixture, const QString &as)
     {
-        const QString copy = m_root.filePath(as);
+        const QString copy = m_w.path(as);
         QFile::remove(copy);
         QVERIFY(QFile::copy(TestSupport::fixture(fixture), copy));
-        m_form->AddFiles({copy});
+        m_w.form->AddFiles({copy});
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(QDir().mkpath(m_root.filePath("users/alice")));
-        Messages::SetHandler([this](Messages::Kind, const QString &text) {
-            m_messages << text;
-            return QMessageBox::Ok;
-        });
-    }
     void init()
     {
-        m_messages.clear();
         m_power.clear();
-        m_dest = m_root.filePath(QStringLiteral("out-%1").arg(QTest::currentTestFunction()));
+        m_dest = m_w.path(QStringLiteral("out-%1").arg(QTest::currentTestFunction()));
         QDir(m_dest).removeRecursively();
         QVERIFY(QDir().mkpath(m_dest));
         newForm();
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_log.reset();
-    }
+    void cleanup() { m_w.stop(); }
 
     void percentage_data()
     {
@@ -146,20 +130,20 @@ private slots:
 
     void convertsThreeClips()
     {
-        m_form->profileBox->setCurrentIndex(0); // 480*320, H.264 + AAC
+        m_w.form->profileBox->setCurrentIndex(0); // 480*320, H.264 + AAC
         addCopy("av_640x480.mp4", "one.mp4");
         addCopy("av_320x240.avi", "two.avi");
         addCopy("audio_only.mp3", "three.mp3");
         QCOMPARE(jobs()->rowCount(), 3);
-        m_form->afterDoneBox->setCurrentIndex(2); // Turn Off
+        m_w.form->afterDoneBox->setCurrentIndex(2); // Turn Off
 
-        QSignalSpy started(m_form->run(), &ConversionRun::jobStarted);
-        QSignalSpy finished(m_form->run(), &ConversionRun::runFinished);
-        m_form->startButton->click();
-        QVERIFY(!m_form->delBtn->isEnabled() && !m_form->clearBtn->isEnabled());
-        QVERIFY(!m_form->progressEdit->isVisible());
+        QSignalSpy started(m_w.form->run(), &ConversionRun::jobStarted);
+        QSignalSpy finished(m_w.form->run(), &ConversionRun::runFinished);
+        m_w.form->startButton->click();
+        QVERIFY(!m_w.form->delBtn->isEnabled() && !m_w.form->clearBtn->isEnabled());
+        QVERIFY(!m_w.form->progressEdit->isVisible());
         // A second press while the run is under way starts nothing.
-        QVERIFY(!m_form->run()->start());
+        QVERIFY(!m_w.form->run()->start());
         QVERIFY(finished.wait(180000));
         QCOMPARE(started.size(), 3);
 
@@ -179,11 +163,11 @@ private slots:
         QCOMPARE(three.videoCodec, QString());
         QCOMPARE(three.audioCodec, QStringLiteral("aac"));
 
-        QVERIFY(m_log->text().contains("global headers"));
-        QVERIFY(m_log->text().contains("time="));
+        QVERIFY(m_w.log->text().contains("global headers"));
+        QVERIFY(m_w.log->text().contains("time="));
         QCOMPARE(m_power, QStringList{"powerOff"});
-        QVERIFY(!m_form->isVisible()); // Turn Off closed the window first
-        QVERIFY(m_form->delBtn->isEnabled() && m_form->clearBtn->isEnabled());
+        QVERIFY(!m_w.form->isVisible()); // Turn Off closed the window first
+        QVERIFY(m_w.form->delBtn->isEnabled() && m_w.form->clearBtn->isEnabled());
     }
 
     void badFileInTheMiddle()
@@ -191,7 +175,7 @@ private slots:
         addCopy("av_320x240.avi", "a.avi");
         addCopy("av_320x240.avi", "b.avi");
         addCopy("audio_only.mp3", "c.mp3");
-        QVERIFY(QFile::remove(m_root.filePath("b.avi"))); // gone after it was added
+        QVERIFY(QFile::remove(m_w.path("b.avi"))); // gone after it was added
         QVERIFY(runToEnd());
         QCOMPARE(status(0), QStringLiteral("100%"));
         QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
@@ -199,11 +183,11 @@ private slots:
         QVERIFY(QFileInfo::exists(m_dest + "/a.mp4"));
         QVERIFY(!QFileInfo::exists(m_dest + "/b.mp4"));
         QVERIFY(QFileInfo::exists(m_dest + "/c.mp4"));
-        QVERIFY(m_form->startButton->isEnabled());
+        QVERIFY(m_w.form->startButton->isEnabled());
         QCOMPARE(m_power, QStringList()); // "No Action"
 
         // The next run converts only the failed row again (and fails it again).
-        QSignalSpy started(m_form->run(), &ConversionRun::jobStarted);
+        QSignalSpy started(m_w.form->run(), &ConversionRun::jobStarted);
         QVERIFY(runToEnd());
         QCOMPARE(started.size(), 1);
         QCOMPARE(started[0][0].toInt(), 1);
@@ -213,21 +197,21 @@ private slots:
     {
         addCopy("av_1280x720.mp4", "big.mp4");
         addCopy("audio_only.mp3", "after.mp3");
-        connect(m_form->run(), &ConversionRun::jobStarted, this, [](int row) {
+        connect(m_w.form->run(), &ConversionRun::jobStarted, this, [](int row) {
             if (row == 0)
                 EndProcessesByName("convcore.exe");
         });
         QVERIFY(runToEnd());
         QCOMPARE(status(0), QStringLiteral(" -  -  -  "));
         QCOMPARE(status(1), QStringLiteral("100%"));
-        QVERIFY(m_log->text().contains("Error: the encoder was ended before it finished the file."));
+        QVERIFY(m_w.log->text().contains("Error: the encoder was ended before it finished the file."));
     }
 
     void laterJobEditedDuringRun()
     {
         addCopy("av_320x240.avi", "first.avi");
         addCopy("av_640x480.mp4", "second.mp4");
-        connect(m_form->run(), &ConversionRun::jobStarted, this, [this](int row) {
+        connect(m_w.form->run(), &ConversionRun::jobStarted, this, [this](int row) {
             if (row == 0) {
                 jobs()->record(1).VideoSize = QStringLiteral("320*240");
                 jobs()->record(1).ZoomMode = ZoomFullScreen;
@@ -241,19 +225,19 @@ private slots:
 
     void destinationRemovedDuringRun()
     {
-        const QString gone = m_root.filePath("vanishing");
+        const QString gone = m_w.path("vanishing");
         QVERIFY(QDir().mkpath(gone));
         addCopy("av_320x240.avi", "x.avi");
         addCopy("audio_only.mp3", "y.mp3");
         jobs()->record(1).OutputFile = gone + "/y.mp4";
-        connect(m_form->run(), &ConversionRun::jobStarted, this, [gone](int row) {
+        connect(m_w.form->run(), &ConversionRun::jobStarted, this, [gone](int row) {
             if (row == 0)
                 QDir(gone).removeRecursively();
         });
         QVERIFY(runToEnd());
         QCOMPARE(status(0), QStringLiteral("100%"));
         QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
-        QVERIFY(m_log->text().contains("Error: "));
+        QVERIFY(m_w.log->text().contains("Error: "));
     }
 
     void namesThatClashTwice()
@@ -278,12 +262,12 @@ private slots:
     {
         addCopy("audio_only.mp3", "done.mp3");
         jobs()->setText(0, JobList::StatusColumn, "100%");
-        m_form->afterDoneBox->setCurrentIndex(4); // Stand By
-        QSignalSpy started(m_form->run(), &ConversionRun::jobStarted);
+        m_w.form->afterDoneBox->setCurrentIndex(4); // Stand By
+        QSignalSpy started(m_w.form->run(), &ConversionRun::jobStarted);
         QVERIFY(runToEnd(5000));
         QCOMPARE(started.size(), 0);
         QCOMPARE(m_power, QStringList{"suspend"});
-        QVERIFY(m_form->mUpBtn->isEnabled());
+        QVERIFY(m_w.form->mUpBtn->isEnabled());
     }
 
     void encoderMissing()
@@ -294,7 +278,7 @@ private slots:
         QVERIFY(QFile::copy(TestSupport::binDir() + "/Config/config.ini", install.filePath("Config/config.ini")));
         cleanup();
         newForm(install.path());
-        m_form->setSystemPower(std::make_unique<FakePower>(&m_power, false));
+        m_w.form->setSystemPower(std::make_unique<FakePower>(&m_power, false));
         for (const QString &status : {QStringLiteral("ready"), QStringLiteral(" -  -  -  ")}) {
             JobList::Row row;
             row.record = std::make_shared<TStartRecord>();
@@ -303,14 +287,14 @@ private slots:
             row.cells[JobList::StatusColumn] = status;
             jobs()->append(row);
         }
-        m_form->afterDoneBox->setCurrentIndex(3); // Hibernate, refused
-        m_form->startButton->setEnabled(true);
+        m_w.form->afterDoneBox->setCurrentIndex(3); // Hibernate, refused
+        m_w.form->startButton->setEnabled(true);
         QVERIFY(runToEnd(5000));
         QCOMPARE(status(0), QStringLiteral("ready"));
         QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
         QCOMPARE(m_power, QStringList{"hibernate"});
-        QCOMPARE(m_messages, QStringList{"Can't  Hiberate !"});
-        QVERIFY(m_log->text().contains("convcore could not be started"));
+        QCOMPARE(m_w.messages, QStringList{"Can't  Hiberate !"});
+        QVERIFY(m_w.log->text().contains("convcore could not be started"));
     }
 
     void zeroLengthJobEndsCleanly()

@@ -4,6 +4,7 @@
 #include "ui/messages.h"
 #include "ui/picturebutton.h"
 #include "testsupport.h"
+#include "windowundertest.h"
 
 #include <QtTest>
 #include <QtWidgets/QTreeView>
@@ -13,11 +14,9 @@ class TestJobList : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_root;
-    std::unique_ptr<TlogFrm> m_log;
-    std::unique_ptr<TForm1> m_form;
+    WindowUnderTest m_w;
 
-    JobList *jobs() { return m_form->jobs(); }
+    JobList *jobs() { return m_w.form->jobs(); }
 
     void fill(const QString &names)
     {
@@ -29,8 +28,8 @@ private:
             row.cells[JobList::StatusColumn] = JobStatus::Ready;
             jobs()->append(row);
         }
-        m_form->listview->show();
-        for (auto *b : {m_form->trimBtn, m_form->CropBtn, m_form->effectBtn, m_form->startButton})
+        m_w.form->listview->show();
+        for (auto *b : {m_w.form->trimBtn, m_w.form->CropBtn, m_w.form->effectBtn, m_w.form->startButton})
             b->setEnabled(true);
     }
     QString order()
@@ -43,17 +42,17 @@ private:
     QString selected()
     {
         QStringList names;
-        for (int r : SelectedRows(m_form->selection()))
+        for (int r : SelectedRows(m_w.form->selection()))
             names << jobs()->text(r, JobList::SourceColumn);
         return names.join(',');
     }
     void select(const QString &names)
     {
-        m_form->selection()->clearSelection();
+        m_w.form->selection()->clearSelection();
         for (const QString &n : names.split(',', Qt::SkipEmptyParts)) {
             for (int r = 0; r < jobs()->rowCount(); ++r) {
                 if (jobs()->text(r, JobList::SourceColumn) == n)
-                    m_form->selection()->select(jobs()->index(r, 0),
+                    m_w.form->selection()->select(jobs()->index(r, 0),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
             }
         }
@@ -62,16 +61,10 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(QDir().mkpath(m_root.filePath("users/alice")));
-        m_log = std::make_unique<TlogFrm>();
-        m_form = std::make_unique<TForm1>(TestSupport::binDir(), m_root.filePath("users/alice"), m_log.get());
-        m_form->show();
+        m_w.start();
+        m_w.form->show();
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_log.reset();
-    }
+    void cleanup() { m_w.stop(); }
 
     void move_data()
     {
@@ -97,7 +90,7 @@ private slots:
         fill(rows);
         const auto recordB = jobs()->recordPtr(1);
         this->select(select);
-        (down ? m_form->mDownBtn : m_form->mUpBtn)->click();
+        (down ? m_w.form->mDownBtn : m_w.form->mUpBtn)->click();
         QCOMPARE(order(), after);
         QCOMPARE(selected(), selectedAfter);
         // The record travels with its row.
@@ -105,8 +98,8 @@ private slots:
         QCOMPARE(jobs()->recordPtr(whereB), recordB);
         QCOMPARE(jobs()->record(whereB).SourceFile, QStringLiteral("/src/B"));
         if (!select.isEmpty() && after != rows) {
-            QVERIFY(m_form->listview->hasFocus() || !QApplication::focusWidget());
-            QCOMPARE(m_form->selection()->currentIndex().row(), after.split(',').indexOf(select.section(',', 0, 0)));
+            QVERIFY(m_w.form->listview->hasFocus() || !QApplication::focusWidget());
+            QCOMPARE(m_w.form->selection()->currentIndex().row(), after.split(',').indexOf(select.section(',', 0, 0)));
         }
     }
 
@@ -114,10 +107,10 @@ private slots:
     {
         fill("A,B,C,D,E");
         select("A,C,E");
-        m_form->delBtn->click();
+        m_w.form->delBtn->click();
         QCOMPARE(order(), QStringLiteral("B,D"));
-        QVERIFY(m_form->startButton->isEnabled() && m_form->trimBtn->isEnabled());
-        QVERIFY(m_form->listview->isVisible());
+        QVERIFY(m_w.form->startButton->isEnabled() && m_w.form->trimBtn->isEnabled());
+        QVERIFY(m_w.form->listview->isVisible());
     }
 
     void removeLast_data()
@@ -131,25 +124,25 @@ private slots:
         QFETCH(bool, clear);
         fill("A,B");
         select("A,B");
-        (clear ? m_form->clearBtn : m_form->delBtn)->click();
+        (clear ? m_w.form->clearBtn : m_w.form->delBtn)->click();
         QCOMPARE(jobs()->rowCount(), 0);
-        QVERIFY(!m_form->listview->isVisible());
-        for (auto *b : {m_form->startButton, m_form->trimBtn, m_form->CropBtn, m_form->effectBtn})
+        QVERIFY(!m_w.form->listview->isVisible());
+        for (auto *b : {m_w.form->startButton, m_w.form->trimBtn, m_w.form->CropBtn, m_w.form->effectBtn})
             QVERIFY(!b->isEnabled());
-        QVERIFY(!m_form->previewBtn->isEnabled() && m_form->previewBtn->isVisible());
-        QVERIFY(!m_form->pauseBtn->isVisible());
+        QVERIFY(!m_w.form->previewBtn->isEnabled() && m_w.form->previewBtn->isVisible());
+        QVERIFY(!m_w.form->pauseBtn->isVisible());
     }
 
     void selectedJobRule()
     {
         fill("A");
-        QCOMPARE(SelectedJobRow(m_form->selection()), 0);
+        QCOMPARE(SelectedJobRow(m_w.form->selection()), 0);
         QCOMPARE(selected(), QStringLiteral("A"));
         fill("B");
-        m_form->selection()->clearSelection();
-        QCOMPARE(SelectedJobRow(m_form->selection()), -1);
+        m_w.form->selection()->clearSelection();
+        QCOMPARE(SelectedJobRow(m_w.form->selection()), -1);
         select("B,A");
-        QCOMPARE(SelectedJobRow(m_form->selection()), 0);
+        QCOMPARE(SelectedJobRow(m_w.form->selection()), 0);
     }
 
     void boundedFields()

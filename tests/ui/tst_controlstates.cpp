@@ -5,6 +5,7 @@
 #include "ui/messages.h"
 #include "ui/picturebutton.h"
 #include "testsupport.h"
+#include "windowundertest.h"
 
 #include <QtTest>
 #include <QtWidgets/QComboBox>
@@ -20,29 +21,21 @@ class TestControlStates : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_root;
-    std::unique_ptr<TlogFrm> m_log;
-    std::unique_ptr<TForm1> m_form;
+    WindowUnderTest m_w;
 
 private slots:
     void init()
     {
-        Messages::SetHandler([](Messages::Kind, const QString &) { return QMessageBox::Ok; });
-        QVERIFY(QDir().mkpath(m_root.filePath("users/alice/out")));
-        m_log = std::make_unique<TlogFrm>();
-        m_form = std::make_unique<TForm1>(TestSupport::binDir(), m_root.filePath("users/alice"), m_log.get());
-        m_form->pathdir->setText(m_root.filePath("users/alice/out"));
-        m_form->show();
+        QVERIFY(QDir().mkpath(m_w.home() + "/out"));
+        m_w.start();
+        m_w.form->pathdir->setText(m_w.path("users/alice/out"));
+        m_w.form->show();
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_log.reset();
-    }
+    void cleanup() { m_w.stop(); }
 
     void atStartUp()
     {
-        TForm1 &f = *m_form;
+        TForm1 &f = *m_w.form;
         QCOMPARE(f.size(), QSize(795, 562));
         QCOMPARE(f.pos(), QPoint(249, 113));
         for (QWidget *w : std::initializer_list<QWidget *>{f.addButton, f.aboutBtn, f.helpBtn, f.mUpBtn, f.mDownBtn,
@@ -72,7 +65,7 @@ private slots:
 
     void addingDuringARunLeavesStartAlone()
     {
-        TForm1 &f = *m_form;
+        TForm1 &f = *m_w.form;
         f.AddFiles({TestSupport::fixture("av_1280x720.mp4")});
         QVERIFY(f.startButton->isEnabled());
         QSignalSpy finished(f.run(), &ConversionRun::runFinished);
@@ -98,18 +91,18 @@ private slots:
 
     void minimise()
     {
-        m_form->minBtn->click();
-        QTRY_VERIFY(m_form->isMinimized());
+        m_w.form->minBtn->click();
+        QTRY_VERIFY(m_w.form->isMinimized());
     }
 
     void logButtonToggles()
     {
-        m_form->logBtn->click();
-        QVERIFY(m_log->isVisible());
-        const QString text = m_log->text();
-        m_form->logBtn->click();
-        QVERIFY(!m_log->isVisible());
-        QCOMPARE(m_log->text(), text);
+        m_w.form->logBtn->click();
+        QVERIFY(m_w.log->isVisible());
+        const QString text = m_w.log->text();
+        m_w.form->logBtn->click();
+        QVERIFY(!m_w.log->isVisible());
+        QCOMPARE(m_w.log->text(), text);
     }
 };
 
