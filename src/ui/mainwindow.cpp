@@ -4,6 +4,7 @@
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
+#include "ui/eventhook.h"
 #include "ui/imagepanel.h"
 #include "ui/logwindow.h"
 #include "ui/messages.h"
@@ -277,6 +278,19 @@ void TForm1::wireSignals()
         if (QWindow *w = windowHandle())
             w->startSystemMove();
     });
+
+    // Destination field, output choices, the list's in-place name editor, about and help.
+    connect(browseBtn, &TPictureButton::clicked, this, &TForm1::browseBtnClick);
+    connect(OpenBtn, &TPictureButton::clicked, this, &TForm1::OpenBtnClick);
+    connect(profileBox, &QComboBox::activated, this, &TForm1::profileBoxSelect);
+    connect(VQualityBtn, &QComboBox::activated, this, &TForm1::VQualityBtnSelect);
+    connect(AQualityBtn, &QComboBox::activated, this, &TForm1::AQualityBtnSelect);
+    connect(listEdit, &QLineEdit::textChanged, this, &TForm1::listEditChange);
+    connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
+    connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
+    EventHook::install(pathdir, [this](QEvent *e) { return pathdirEvent(e); });
+    EventHook::install(listEdit, [this](QEvent *e) { return listEditEvent(e); });
+    EventHook::install(listview->viewport(), [this](QEvent *e) { return listviewViewportEvent(e); });
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

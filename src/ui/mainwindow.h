@@ -2,6 +2,7 @@
 
 #include "ui/destinationhistory.h"
 
+#include <QPersistentModelIndex>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ class JobList;
 class QItemSelectionModel;
 class ConversionRun;
 class SystemPower;
+class QUrl;
+class TaboutFrm;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -90,6 +93,75 @@ private:
     DestinationHistory m_history;
     bool m_startedOk = true;
     bool m_destroyed = false;
+
+    // ---- Destination folder, profile and quality choice, row click and renaming, about and help
+public:
+    // The system's folder browser, owned by `owner`; the chosen folder, or "" on cancel.
+    static QString BrowseForFolder(QWidget *owner, const QString &title);
+    // Hands a folder, document or web address to the desktop (never through a shell).
+    static bool OpenWithDesktop(const QUrl &url);
+    // The two calls above as the window makes them; tests replace them.
+    std::function<QString(const QString &title)> browseForFolder = [this](const QString &title) {
+        return BrowseForFolder(this, title);
+    };
+    std::function<bool(const QUrl &url)> openUrl = &TForm1::OpenWithDesktop;
+
+    // The field's text at the last mouse release in it: what a rejected entry goes back to.
+    QString PreviousDestination;
+    // Where snapshots go: the folder of the row made current last.
+    QString SnapshotFolder;
+    // What the preview plays: set when a row is made current.
+    QString PreviewSource;
+    QString PreviewDurationText;
+    int PreviewDuration = 0;
+
+    // The about box once it has been opened (it is kept), else null.
+    TaboutFrm *aboutFrm() const { return m_about; }
+
+public slots:
+    void pathdirMouseUp();
+    void pathdirKeyPress(); // Enter
+    void pathdirKeyUp(int key);
+    void pathdirExit();
+    void browseBtnClick();
+    void OpenBtnClick();
+    // Writes the folder in pathdir into the selected jobs; false (nothing written) when the
+    // folder is too long to hold a job's output name.
+    bool ApplyDestination();
+
+    void profileBoxSelect();
+    void VQualityBtnSelect();
+    void AQualityBtnSelect();
+    // Shows the level a job's bit rate stands for against the shown profile's Normal rate.
+    void ShowQualityLevel(const QString &bitRate, bool video);
+
+    void listviewMouseDown(const QPoint &pos);
+    void listEditChange();
+    void listEditKeyPress(); // Enter
+    void listEditExit();
+    // Prepares the preview for a row's source: name label, time label, slider, Play.
+    void LoadPreviewSource(int row);
+
+    void aboutBtnClick();
+    void helpBtnClick();
+
+private:
+    bool pathdirEvent(QEvent *event);
+    bool listEditEvent(QEvent *event);
+    bool listviewViewportEvent(QEvent *event);
+    // The selected rows, in list order; the only row when nothing is selected and there is one.
+    QList<int> targetRows();
+    void rejectDestination();
+    void applyQualityChoice(bool video);
+    void openNameEditor(int row, int left, int width);
+    void makeRowCurrent(int row);
+    bool isListedSource(const QString &path) const;
+
+    QPersistentModelIndex m_clickedRow;
+    bool m_editingName = false;
+    QString m_nameBeforeEdit;
+    TaboutFrm *m_about = nullptr;
+    // ---- end of destination, choices, row click, about and help
 
 public:
     // The controls, by the names the rest of the program and the tests use.

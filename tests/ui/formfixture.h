@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/paths.h"
+#include "jobs/joblist.h"
+#include "jobs/rename.h"
+#include "profiles/profilestore.h"
+#include "ui/logwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/picturebutton.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <QtWidgets/QTreeView>
+#include <memory>
+
+// A main window started in a temporary home folder: its message boxes are answered by script,
+// its folder browser and desktop opener are recorded, and rows go straight into its list.
+struct FormFixture
+{
+    struct Shown
+    {
+        Messages::Kind kind;
+        QString text;
+    };
+
+    std::unique_ptr<QTemporaryDir> root;
+    QString home;
+    std::unique_ptr<TlogFrm> log;
+    std::unique_ptr<TForm1> form;
+
+    QList<Shown> messages;
+    QList<QMessageBox::StandardButton> answers; // for Yes/No boxes, in order; No once used up
+    QStringList browseTitles;
+    QString browseAnswer; // what the folder browser returns ("" = cancelled)
+    QList<QUrl> opened;
+    bool openSucceeds = true;
+
+    // A fresh temporary folder for the next start: a new home, nothing left by earlier tests.
+    void renew()
+    {
+        root = std::make_unique<QTemporaryDir>();
+        home = root->filePath(QStringLiteral("users/alice"));
+        QDir().mkpath(home);
+    }
+    QString path(const QString &name = QString()) const { return name.isEmpty() ? root->path() : root->filePath(name); }
+
+    // Where the window keeps the user's files, known before it starts.
+    QString profileDir() const { return home + QStringLiteral("/Documents/VANTREL/Clipwright/profile"); }
+
+    // Starts the window in the current temporary folder (a fresh one the first time).
+    void start()
+    {
+        if (!root)
+            renew();
+        messages.clear();
+        answers.clear();
+        browseTitles.clear();
+        opened.clear();
+        Messages::SetHandler([this](Messages::Kind kind, const QString &text) {
+            messages.append({kind, text});
+            if (kind != Messages::Kind::Confirm)
+                return QMessageBox::Ok;
+            return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
+        });
+        log = std::make_unique<TlogFrm>();
+        form = std::make_unique<TForm1>(TestSupport::binDir(), home, log.get());
+        form->browseForFolder = [this](const QString &title) {
+            browseTitles << title;
+            return browseAnswer;
+        };
+        form->openUrl = [this](const QUrl &url) {
+            opened << url;
+            return openSucceeds;
+        };
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void stop()
+    {
+        form.reset();
+        log.reset();
+        Messages::SetHandler({});
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const Shown &m : messages)
+            texts << m.text;
+        return texts;
+    }
+
+    JobList *jobs() const { return form->jobs(); }
+
+    // A row for `source` whose output is `outputFile`, with the given profile and bit rates.
+    int addRow(const QString &source, const QString &outputFile, const QString &duration = QStringLiteral("00:00:04"),
+               const QString &profile = FactoryProfileNames().at(0))
+    {
+        JobList::Row row;
+        row.record = std::make_shared<TStartRecord>();
+        TStartRecord &r = *row.record;
+        r.SourceFile = source;
+        r.Duration = r.ClipLength = duration;
+        r.ProfileName = profile;
+        r.OutputExt = OutputExtOf(profile);
+        r.OutputFile = outputFile;
+        row.cells[JobList::SourceColumn] = QFileInfo(source).fileName();
+        row.cells[JobList::DurationColumn] = duration;
+        row.cells[JobList::DestinationColumn] = NameOfPath(outputFile);
+        row.cells[JobList::StatusColumn] = JobStatus::Ready;
+        const int at = jobs()->append(row);
+        form->listview->show();
+        return at;
+    }
+
+    void select(const QList<int> &rows)
+    {
+        form->selection()->clearSelection();
+        for (int r : rows)
+            form->selection()->select(jobs()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // A folder below the temporary root, made if needed.
+    QString folder(const QString &name) const
+    {
+        const QString folder = path(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    static void touch(const QString &path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+};

@@ -1,0 +1,280 @@
+#include "formfixture.h"
+
+#include "app/clocktext.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSlider>
+
+// Presses on the file list: the "Destination" cell opens the name editor over it, the rest of
+// a row makes that row current; renaming a job's output in place.
+class TestRowClick : public QObject
+{
+    Q_OBJECT
+private:
+    FormFixture f;
+    QString m_src, m_out;
+
+    QTreeView *view() { return f.form->listview; }
+    QHeaderView *header() { return view()->header(); }
+    QRect rowRect(int row) { return view()->visualRect(f.jobs()->index(row, 0)); }
+    // The "Destination" cell's edges as the header places them.
+    int destLeft() { return header()->sectionViewportPosition(JobList::DestinationColumn); }
+    int destWidth() { return header()->sectionSize(JobList::DestinationColumn); }
+
+    void pressAt(int x, int y) { QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(x, y)); }
+    void press(int row, JobList::Column column)
+    {
+        pressAt(header()->sectionViewportPosition(column) + header()->sectionSize(column) / 2,
+                rowRect(row).center().y());
+    }
+    QString cell(int row) { return f.jobs()->text(row, JobList::DestinationColumn); }
+    TStartRecord &job(int row) { return f.jobs()->record(row); }
+    // Opens the editor on a row, types a name over its text and presses Enter.
+    void rename(int row, const QString &typed)
+    {
+        press(row, JobList::DestinationColumn);
+        QVERIFY(f.form->listEdit->isVisible());
+        f.form->listEdit->selectAll();
+        QTest::keyClick(f.form->listEdit, Qt::Key_Delete);
+        QTest::keyClicks(f.form->listEdit, typed);
+        QTest::keyClick(f.form->listEdit, Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        f.renew();
+        f.start();
+        m_src = f.folder("src");
+        m_out = f.folder("out");
+        FormFixture::touch(m_src + "/clip.avi");
+        FormFixture::touch(m_src + "/second.avi");
+        f.addRow(m_src + "/clip.avi", m_out + "/clip.mp4");
+        f.addRow(m_src + "/second.avi", m_out + "/second.mp4");
+        // The first job carries a profile spelt in other letter case, and rates off Normal.
+        job(0).ProfileName = "iphone mpeg-4 480p (*.mp4)";
+        job(0).VideoBitRate = "2500 kbps";
+        job(0).AudioBitRate = "96 kbps";
+    }
+    void cleanup() { f.stop(); }
+
+    void hitTest_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("fromRight");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("left of the left edge") << -1 << false << false;
+        QTest::newRow("on the left edge") << 0 << false << false;
+        QTest::newRow("just inside the left edge") << 1 << false << true;
+        QTest::newRow("just inside the right edge") << -1 << true << true;
+        QTest::newRow("on the right edge") << 0 << true << false;
+    }
+    void hitTest()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, fromRight);
+        QFETCH(bool, edits);
+        f.form->pathdir->setText("/elsewhere");
+        const QRect bounds = view()->visualRect(f.jobs()->index(1, JobList::DestinationColumn));
+        pressAt(destLeft() + (fromRight ? destWidth() : 0) + offset, bounds.center().y());
+
+        QCOMPARE(f.form->listEdit->isVisible(), edits);
+        if (edits) {
+            QCOMPARE(f.form->listEdit->geometry(),
+                     QRect(destLeft() - 1, bounds.top() - 1, destWidth(), bounds.height() + 2));
+            QCOMPARE(f.form->listEdit->text(), QString("second.mp4"));
+            QVERIFY(f.form->listEdit->hasFocus());
+            QCOMPARE(f.form->pathdir->text(), QString("/elsewhere"));
+        } else {
+            QCOMPARE(f.form->pathdir->text(), m_out + "/");
+        }
+    }
+
+    void rowMadeCurrent()
+    {
+        f.form->profileBox->setCurrentIndex(3);
+        const QString before = job(0).OutputFile;
+        press(0, JobList::SourceColumn);
+        QVERIFY(!f.form->listEdit->isVisible());
+        QCOMPARE(f.form->pathdir->text(), m_out + "/");
+        QCOMPARE(f.form->SnapshotFolder, m_out + "/");
+        QCOMPARE(f.form->profileBox->currentText(), QString("iPhone MPEG-4 480P (*.mp4)"));
+        QCOMPARE(f.form->VQualityBtn->currentText(), QString("High"));
+        QCOMPARE(f.form->AQualityBtn->currentText(), QString("Low"));
+        QCOMPARE(f.form->videoNamelabel->text(), QString("clip.avi"));
+        QCOMPARE(f.form->videoNamelabel->toolTip(), m_src + "/clip.avi");
+        QCOMPARE(f.form->pretimeLabel->text(), QString("00:00:00 / 00:00:04"));
+        QCOMPARE(f.form->PreviewSource, m_src + "/clip.avi");
+        QCOMPARE(f.form->PreviewDuration, 4);
+        QVERIFY(f.form->TrackBar1->isEnabled() && f.form->previewBtn->isEnabled());
+        QCOMPARE(f.form->TrackBar1->maximum(), 4);
+        QCOMPARE(f.form->TrackBar1->value(), 0);
+        // Only shown: the job keeps its own fields.
+        QCOMPARE(job(0).OutputFile.text(), before);
+        QCOMPARE(job(0).ProfileName.text(), QString("iphone mpeg-4 480p (*.mp4)"));
+
+        job(1).ProfileName = "No such profile (*.mp4)";
+        press(1, JobList::StatusColumn);
+        QCOMPARE(f.form->profileBox->currentIndex(), -1);
+        QCOMPARE(f.form->VQualityBtn->currentText(), QString("Normal"));
+    }
+
+    void pressBesideRows()
+    {
+        press(0, JobList::SourceColumn);
+        press(1, JobList::DestinationColumn);
+        QVERIFY(f.form->listEdit->isVisible());
+        pressAt(5, rowRect(1).bottom() + 20);
+        QVERIFY(!f.form->listEdit->isVisible());
+        QCOMPARE(f.form->videoNamelabel->text(), QString("Preview the source file"));
+        QCOMPARE(cell(1), QString("second.mp4"));
+    }
+
+    void unknownDurationStopsTheClick()
+    {
+        job(0).Duration = "--:--:--";
+        f.form->pathdir->setText("/elsewhere");
+        const QPoint at(header()->sectionSize(0) / 2, rowRect(0).center().y());
+        try {
+            f.form->listviewMouseDown(at);
+            QFAIL("the row click went on");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QString("'--' is not a valid integer value"));
+        }
+        QCOMPARE(f.form->pathdir->text(), QString("/elsewhere"));
+    }
+
+    void typingFollowsIntoRow()
+    {
+        press(0, JobList::DestinationColumn);
+        f.form->listEdit->clear();
+        QCOMPARE(cell(0), QString());
+        for (const QChar c : QString("hol")) {
+            QTest::keyClick(f.form->listEdit, c.toLatin1());
+            QCOMPARE(cell(0), f.form->listEdit->text());
+        }
+        QCOMPARE(cell(0), QString("hol"));
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/clip.mp4"); // the job changes on leaving only
+    }
+
+    void renameCases_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QList<bool>>("answers"); // Yes = true
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("shown");
+        const QString ask = "File exists,rewrite?";
+        QTest::newRow("empty") << "" << QStringList{} << QList<bool>{} << "clip.mp4" << QStringList{};
+        QTest::newRow("leading blank") << " holiday" << QStringList{} << QList<bool>{} << "clip.mp4" << QStringList{};
+        QTest::newRow("no extension") << "holiday" << QStringList{} << QList<bool>{} << "holiday.mp4" << QStringList{};
+        QTest::newRow("other extension") << "holiday.avi" << QStringList{} << QList<bool>{} << "holiday.mp4"
+                                         << QStringList{};
+        QTest::newRow("extension in capitals") << "holiday.MP4" << QStringList{} << QList<bool>{} << "holiday.mp4"
+                                               << QStringList{};
+        QTest::newRow("exists, No") << "holiday" << QStringList{"holiday.mp4"} << QList<bool>{false}
+                                    << "holiday(new).mp4" << QStringList{ask};
+        QTest::newRow("exists twice over, No twice")
+            << "holiday" << QStringList{"holiday.mp4", "holiday(new).mp4"} << QList<bool>{false, false}
+            << "holiday(new)(new).mp4" << QStringList{ask, ask};
+        QTest::newRow("exists, Yes") << "holiday.mp4" << QStringList{"holiday.mp4"} << QList<bool>{true}
+                                     << "holiday.mp4" << QStringList{ask};
+        QTest::newRow("folder separator") << "sub/holiday" << QStringList{} << QList<bool>{} << "clip.mp4"
+                                          << QStringList{"A file name cannot contain \"/\"."};
+    }
+    void renameCases()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, existing);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QString, name);
+        QFETCH(QStringList, shown);
+        for (const QString &e : existing)
+            FormFixture::touch(m_out + "/" + e);
+        for (bool yes : answers)
+            f.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
+
+        rename(0, typed);
+
+        QVERIFY(!f.form->listEdit->isVisible());
+        QCOMPARE(cell(0), name);
+        QCOMPARE(f.form->listEdit->text(), name);
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/" + name);
+        QCOMPARE(f.messageTexts(), shown);
+        for (const auto &m : f.messages)
+            QCOMPARE(m.kind, m.text == "File exists,rewrite?" ? Messages::Kind::Confirm : Messages::Kind::Plain);
+        // Yes deletes the file at once; No leaves every file where it was.
+        const bool replaced = !answers.isEmpty() && answers.first();
+        for (const QString &e : existing)
+            QCOMPARE(QFileInfo::exists(m_out + "/" + e), !(replaced && e == name));
+        QCOMPARE(SelectedRows(f.form->selection()), QList<int>{0});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.form->OpenBtn));
+    }
+
+    void sourceIsNeverOfferedForDeletion()
+    {
+        // A job whose source lies in the output folder under the name being typed.
+        FormFixture::touch(m_out + "/movie.mp4");
+        const int row = f.addRow(m_out + "/movie.mp4", m_out + "/other.mp4");
+        rename(row, "movie");
+        QCOMPARE(cell(row), QString("movie(new).mp4"));
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(QFileInfo::exists(m_out + "/movie.mp4"));
+    }
+
+    void renameKeepsJobsFolder()
+    {
+        press(1, JobList::SourceColumn); // the field now shows another folder
+        f.form->pathdir->setText(f.folder("elsewhere"));
+        rename(0, "renamed");
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/renamed.mp4");
+    }
+
+    void longNameIsShortenedBeforeItsExtension()
+    {
+        rename(0, QString(300, 'n') + ".mov");
+        const QString path = job(0).OutputFile;
+        QCOMPARE(path.size(), 255);
+        QVERIFY(path.startsWith(m_out + "/nnn"));
+        QVERIFY(path.endsWith("n.mp4"));
+        QCOMPARE(cell(0), NameOfPath(path));
+    }
+
+    void pressOnAnotherRowCommits_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("its source cell") << int(JobList::SourceColumn);
+        QTest::newRow("its destination cell") << int(JobList::DestinationColumn);
+    }
+    void pressOnAnotherRowCommits()
+    {
+        QFETCH(int, column);
+        press(0, JobList::DestinationColumn);
+        f.form->listEdit->selectAll();
+        QTest::keyClicks(f.form->listEdit, "x");
+        press(1, JobList::Column(column));
+        QCOMPARE(cell(0), QString("x.mp4"));
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/x.mp4");
+        const bool editing = column == JobList::DestinationColumn;
+        QCOMPARE(f.form->listEdit->isVisible(), editing);
+        if (editing)
+            QCOMPARE(f.form->listEdit->text(), QString("second.mp4"));
+    }
+
+    void focusElsewhereCommits()
+    {
+        press(0, JobList::DestinationColumn);
+        f.form->listEdit->selectAll();
+        QTest::keyClicks(f.form->listEdit, "y.avi");
+        f.form->profileBox->setFocus();
+        QVERIFY(!f.form->listEdit->isVisible());
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/y.mp4");
+        QCOMPARE(cell(0), QString("y.mp4"));
+    }
+};
+
+QTEST_MAIN(TestRowClick)
+#include "tst_rowclick.moc"
