@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshot: the real program on a virtual X server, three clips added
-# through the Add dialog with real input events, one converted. Writes docs/screenshot.png.
+# through the Add dialog with real input events and converted with Start. Writes
+# docs/screenshot.png and the manual's copy of it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/screenshot.png}
@@ -28,7 +29,7 @@ HOME="$work/home/you" XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 1280
   xdotool type --delay 5 "\"$HOME/Videos/Holiday in the Alps.mp4\" \"$HOME/Videos/Birthday party.mp4\" \"$HOME/Videos/Old camcorder tape.avi\""
   xdotool key Return
   sleep 4
-  # Start, and take the picture while the second file converts: one done, one under way.
+  # Select the first row and Start; the picture is taken once the second file is under way.
   xdotool mousemove --window "$w" 100 133 click 1
   xdotool mousemove --window "$w" 698 505 click 1
   for i in $(seq 150); do [ -e "$HOME/VANTREL/Birthday party.mp4" ] && break; sleep 0.2; done
@@ -37,4 +38,6 @@ HOME="$work/home/you" XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 1280
   import -window "$w" "$1"
   kill %2
 ' "$root" "$out"
+# The manual shows the same picture.
+if [ $# -eq 0 ]; then cp "$out" "$root/data/help/clipwright-main.png"; fi
 echo "wrote $out"
