@@ -2,6 +2,7 @@
 
 #include "ui/destinationhistory.h"
 
+#include <QObject>
 #include <QPersistentModelIndex>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -161,6 +162,8 @@ private:
     bool m_editingName = false;
     QString m_nameBeforeEdit;
     TaboutFrm *m_about = nullptr;
+    // Ends with the window's own members, before its controls go: the event hooks stop here.
+    QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
 
 public:

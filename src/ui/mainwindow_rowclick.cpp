@@ -88,6 +88,8 @@ void TForm1::openNameEditor(int row, int left, int width)
     listEdit->show();
     listEdit->raise();
     listEdit->setFocus(Qt::MouseFocusReason);
+    // The whole name is selected, so typing replaces it.
+    listEdit->selectAll();
 }
 
 void TForm1::makeRowCurrent(int row)

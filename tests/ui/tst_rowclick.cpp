@@ -1,6 +1,7 @@
 #include "formfixture.h"
 
 #include "app/clocktext.h"
+#include "ui/imagepanel.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -37,8 +38,7 @@ private:
     {
         press(row, JobList::DestinationColumn);
         QVERIFY(f.form->listEdit->isVisible());
-        f.form->listEdit->selectAll();
-        QTest::keyClick(f.form->listEdit, Qt::Key_Delete);
+        QTest::keyClick(f.form->listEdit, Qt::Key_Delete); // the name is selected as the editor opens
         QTest::keyClicks(f.form->listEdit, typed);
         QTest::keyClick(f.form->listEdit, Qt::Key_Return);
     }
@@ -86,6 +86,7 @@ private slots:
             QCOMPARE(f.form->listEdit->geometry(),
                      QRect(destLeft() - 1, bounds.top() - 1, destWidth(), bounds.height() + 2));
             QCOMPARE(f.form->listEdit->text(), QString("second.mp4"));
+            QCOMPARE(f.form->listEdit->selectedText(), QString("second.mp4"));
             QVERIFY(f.form->listEdit->hasFocus());
             QCOMPARE(f.form->pathdir->text(), QString("/elsewhere"));
         } else {
@@ -253,7 +254,6 @@ private slots:
     {
         QFETCH(int, column);
         press(0, JobList::DestinationColumn);
-        f.form->listEdit->selectAll();
         QTest::keyClicks(f.form->listEdit, "x");
         press(1, JobList::Column(column));
         QCOMPARE(cell(0), QString("x.mp4"));
@@ -264,10 +264,33 @@ private slots:
             QCOMPARE(f.form->listEdit->text(), QString("second.mp4"));
     }
 
+    void windowGoingAwayWhileEditing()
+    {
+        // The editor, open on a name that exists, loses the focus while the window is being
+        // destroyed (as a window system may deliver it): nothing may act on the half-destroyed
+        // window, so no question is asked and no file is touched.
+        FormFixture::touch(m_out + "/taken.mp4");
+        press(0, JobList::DestinationColumn);
+        QTest::keyClicks(f.form->listEdit, "taken");
+        QPointer<QLineEdit> editor = f.form->listEdit;
+        bool delivered = false;
+        connect(f.form->suiImagePanel1, &QObject::destroyed, this, [&] {
+            if (!editor)
+                return;
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(editor, &out);
+            delivered = true;
+        });
+        f.answers << QMessageBox::Yes;
+        f.form.reset();
+        QVERIFY(delivered);
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(QFileInfo::exists(m_out + "/taken.mp4"));
+    }
+
     void focusElsewhereCommits()
     {
         press(0, JobList::DestinationColumn);
-        f.form->listEdit->selectAll();
         QTest::keyClicks(f.form->listEdit, "y.avi");
         f.form->profileBox->setFocus();
         QVERIFY(!f.form->listEdit->isVisible());
