@@ -7,7 +7,7 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "testsupport.h"
-#include "windowundertest.h"
+#include "formfixture.h"
 
 #include <QMimeData>
 #include <QtTest>
@@ -22,7 +22,7 @@ class TestAddFile : public QObject
 {
     Q_OBJECT
 private:
-    WindowUnderTest m_w;
+    FormFixture m_w;
     QString m_dest;
 
     JobList *jobs() { return m_w.form->jobs(); }
@@ -66,7 +66,7 @@ private slots:
 
         const QString source = TestSupport::fixture(fixture);
         m_w.form->AddFiles({source});
-        QCOMPARE(m_w.messages, QStringList());
+        QCOMPARE(m_w.messageTexts(), QStringList());
         QCOMPARE(jobs()->rowCount(), 1);
         QVERIFY(m_w.form->listview->isVisibleTo(m_w.form.get()));
         QVERIFY(m_w.form->trimBtn->isEnabled() && m_w.form->startButton->isEnabled() && m_w.form->previewBtn->isEnabled());
@@ -119,7 +119,7 @@ private slots:
     {
         QFETCH(QString, path);
         m_w.form->AddFiles({path});
-        QCOMPARE(m_w.messages, QStringList{"Video or audio file: \"" + path + "\"  is not valid and fails to load. "});
+        QCOMPARE(m_w.messageTexts(), QStringList{"Video or audio file: \"" + path + "\"  is not valid and fails to load. "});
         QCOMPARE(jobs()->rowCount(), 0);
         QVERIFY(!m_w.form->trimBtn->isEnabled());
         QVERIFY(!m_w.form->startButton->isEnabled());
@@ -130,7 +130,7 @@ private slots:
         const QStringList files{TestSupport::fixture("av_320x240.avi"), TestSupport::fixture("not_media.avi"),
                                 TestSupport::fixture("audio_only.mp3")};
         m_w.form->AddFiles(files);
-        QCOMPARE(m_w.messages.size(), 1);
+        QCOMPARE(m_w.messageTexts().size(), 1);
         QCOMPARE(jobs()->rowCount(), 2);
         QCOMPARE(jobs()->record(0).SourceFile, files[0]);
         QCOMPARE(jobs()->record(1).SourceFile, files[2]);
@@ -143,7 +143,7 @@ private slots:
         const QString name = dir + QString::fromUtf8("/it's \"my\" clip; $(true) élan ✓.mp4");
         QVERIFY(QFile::copy(TestSupport::fixture("av_640x480.mp4"), name));
         m_w.form->AddFiles({name});
-        QCOMPARE(m_w.messages, QStringList());
+        QCOMPARE(m_w.messageTexts(), QStringList());
         QCOMPARE(jobs()->rowCount(), 1);
         QCOMPARE(jobs()->record(0).SourceFile, name);
         QCOMPARE(jobs()->text(0, JobList::SourceColumn), QFileInfo(name).fileName());

@@ -8,7 +8,7 @@
 #include "ui/messages.h"
 #include "ui/picturebutton.h"
 #include "testsupport.h"
-#include "windowundertest.h"
+#include "formfixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +71,7 @@ class TestConversionRun : public QObject
 {
     Q_OBJECT
 private:
-    WindowUnderTest m_w;
+    FormFixture m_w;
     QString m_dest;
     QStringList m_power;
 
@@ -102,9 +102,8 @@ private slots:
     void init()
     {
         m_power.clear();
-        m_dest = m_w.path(QStringLiteral("out-%1").arg(QTest::currentTestFunction()));
-        QDir(m_dest).removeRecursively();
-        QVERIFY(QDir().mkpath(m_dest));
+        m_w.renew(); // every test in a fresh temporary folder
+        m_dest = m_w.folder("out");
         newForm();
     }
     void cleanup() { m_w.stop(); }
@@ -293,7 +292,7 @@ private slots:
         QCOMPARE(status(0), QStringLiteral("ready"));
         QCOMPARE(status(1), QStringLiteral(" -  -  -  "));
         QCOMPARE(m_power, QStringList{"hibernate"});
-        QCOMPARE(m_w.messages, QStringList{"Can't  Hiberate !"});
+        QCOMPARE(m_w.messageTexts(), QStringList{"Can't  Hiberate !"});
         QVERIFY(m_w.log->text().contains("convcore could not be started"));
     }
 

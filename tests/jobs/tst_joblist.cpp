@@ -4,7 +4,7 @@
 #include "ui/messages.h"
 #include "ui/picturebutton.h"
 #include "testsupport.h"
-#include "windowundertest.h"
+#include "formfixture.h"
 
 #include <QtTest>
 #include <QtWidgets/QTreeView>
@@ -14,7 +14,7 @@ class TestJobList : public QObject
 {
     Q_OBJECT
 private:
-    WindowUnderTest m_w;
+    FormFixture m_w;
 
     JobList *jobs() { return m_w.form->jobs(); }
 

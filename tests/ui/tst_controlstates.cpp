@@ -5,7 +5,7 @@
 #include "ui/messages.h"
 #include "ui/picturebutton.h"
 #include "testsupport.h"
-#include "windowundertest.h"
+#include "formfixture.h"
 
 #include <QtTest>
 #include <QtWidgets/QComboBox>
@@ -21,12 +21,12 @@ class TestControlStates : public QObject
 {
     Q_OBJECT
 private:
-    WindowUnderTest m_w;
+    FormFixture m_w;
 
 private slots:
     void init()
     {
-        QVERIFY(QDir().mkpath(m_w.home() + "/out"));
+        QVERIFY(QDir().mkpath(m_w.home + "/out"));
         m_w.start();
         m_w.form->pathdir->setText(m_w.path("users/alice/out"));
         m_w.form->show();

@@ -48,8 +48,9 @@ struct FormFixture
     // Where the window keeps the user's files, known before it starts.
     QString profileDir() const { return home + QStringLiteral("/Documents/VANTREL/Clipwright/profile"); }
 
-    // Starts the window in the current temporary folder (a fresh one the first time).
-    void start()
+    // Starts the window in the current temporary folder (a fresh one the first time), from
+    // `installDir` (build/bin unless given).
+    void start(const QString &installDir = QString())
     {
         if (!root)
             renew();
@@ -64,7 +65,7 @@ struct FormFixture
             return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
         });
         log = std::make_unique<TlogFrm>();
-        form = std::make_unique<TForm1>(TestSupport::binDir(), home, log.get());
+        form = std::make_unique<TForm1>(installDir.isEmpty() ? TestSupport::binDir() : installDir, home, log.get());
         form->browseForFolder = [this](const QString &title) {
             browseTitles << title;
             return browseAnswer;
