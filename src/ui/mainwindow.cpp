@@ -293,11 +293,6 @@ void TForm1::wireSignals()
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
-
 void TForm1::wakeUp()
 {
     if (isMinimized())

@@ -1,4 +1,5 @@
 // needs: x11
+#include "desktop.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -22,25 +23,9 @@ private:
         return e;
     }
 
-    static QString run(const QString &program, const QStringList &args)
-    {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
+    static QString run(const QString &program, const QStringList &args) { return Desktop::run(program, args); }
     // The X window of the main window, found by its title.
-    static QString findWindow()
-    {
-        for (int i = 0; i < 100; ++i) {
-            const QString id = run("xdotool", {"search", "--onlyvisible", "--name", "^Clipwright$"}).section('\n', 0, 0);
-            if (!id.isEmpty())
-                return id;
-            QTest::qWait(100);
-        }
-        return QString();
-    }
+    static QString findWindow() { return Desktop::findWindow("^Clipwright$"); }
 
     static bool isIconic(const QString &win)
     {

@@ -1,4 +1,5 @@
 // needs: x11
+#include "desktop.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -16,23 +17,8 @@ private:
     QString m_home;
     QString m_win;
 
-    static QString run(const QString &program, const QStringList &args)
-    {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(20000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    static QString findWindow(const QString &title)
-    {
-        for (int i = 0; i < 100; ++i) {
-            const QString id = run("xdotool", {"search", "--onlyvisible", "--name", title}).section('\n', 0, 0);
-            if (!id.isEmpty())
-                return id;
-            QTest::qWait(100);
-        }
-        return QString();
-    }
+    static QString run(const QString &program, const QStringList &args) { return Desktop::run(program, args); }
+    static QString findWindow(const QString &title) { return Desktop::findWindow(title); }
     void click(int x, int y, int button = 1)
     {
         run("xdotool", {"mousemove", "--window", m_win, QString::number(x), QString::number(y), "click",
