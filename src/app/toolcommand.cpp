@@ -11,12 +11,6 @@ ToolCommand &ToolCommand::add(const QString &textPiece, const QStringList &args)
     return *this;
 }
 
-ToolCommand &ToolCommand::addHidden(const QStringList &args)
-{
-    m_pieces.append({QString(), args});
-    return *this;
-}
-
 QString ToolCommand::text() const
 {
     QString t = m_tool + QLatin1Char(' ') + m_accessWord;

@@ -14,8 +14,6 @@ public:
 
     // Appends a piece of text and the arguments it stands for.
     ToolCommand &add(const QString &textPiece, const QStringList &args = {});
-    // Appends arguments that do not show in the text (rare: a modern option with no legacy form).
-    ToolCommand &addHidden(const QStringList &args);
     int pieceCount() const { return int(m_pieces.size()); }
 
     const QString &tool() const { return m_tool; }

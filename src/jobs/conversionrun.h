@@ -21,8 +21,6 @@ public:
 
     // True when no job's encoder is running (the exit guard reads it).
     bool JobFinished() const { return m_jobFinished; }
-    int CurrentRow() const { return m_currentRow; }
-    int TotalSeconds() const { return m_totalSeconds; }
     // The progress timer (Timer1) is active while a job's encoder runs.
     bool timerActive() const { return m_timer.isActive(); }
 

@@ -30,11 +30,6 @@ bool ToolRun::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-qint64 ToolRun::processId() const
-{
-    return m_process ? m_process->processId() : 0;
-}
-
 bool StartTool(const ToolCommand &command, ToolRun &run)
 {
     run.m_errorText.clear();

@@ -28,7 +28,6 @@ public:
     ToolStartup kind() const { return m_kind; }
     QProcess *process() const { return m_process; }
     bool isRunning() const;
-    qint64 processId() const;
     // The system's text for the last failed start.
     QString errorText() const { return m_errorText; }
 

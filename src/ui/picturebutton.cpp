@@ -56,12 +56,6 @@ void TPictureButton::setSkin(const QString &name)
     update();
 }
 
-void TPictureButton::setPictureFile(const QString &path)
-{
-    m_normal = m_hover = m_pressed = m_disabled = QPixmap(path);
-    update();
-}
-
 void TPictureButton::setDisabledPictureFile(const QString &path)
 {
     const QPixmap p(path);

@@ -14,8 +14,6 @@ public:
     // Loads skin/<name>-normal.png, -hover.png, -pressed.png and -disabled.png from the skin
     // folder; a missing look falls back to the normal picture.
     void setSkin(const QString &name);
-    // Replaces all four looks by one picture file (the start button's two states).
-    void setPictureFile(const QString &path);
     // Replaces only the disabled look (the start button shows the run's state through it).
     void setDisabledPictureFile(const QString &path);
 
