@@ -46,6 +46,10 @@ public:
     void AddFiles(const QStringList &names);
     // The open dialog of the Add button; tests replace it.
     std::function<QStringList()> openFilesDialog;
+    // The row of the selected job for an action that needs one (the edit dialogs, the preview):
+    // the only row is selected when nothing is; otherwise "First select a file in the filelist!"
+    // is shown and -1 returned.
+    int RequireSelectedJob();
     // True while a job's encoder runs (the progress timer is active).
     bool conversionRunning() const;
 

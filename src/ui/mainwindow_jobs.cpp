@@ -113,6 +113,14 @@ QItemSelectionModel *TForm1::selection() const
     return listview->selectionModel();
 }
 
+int TForm1::RequireSelectedJob()
+{
+    const int row = SelectedJobRow(selection());
+    if (row < 0)
+        Messages::ShowMessage(this, QStringLiteral("First select a file in the filelist!"));
+    return row;
+}
+
 void TForm1::hideListWhenEmpty()
 {
     if (m_jobs->rowCount() == 0)

@@ -135,14 +135,17 @@ private slots:
 
     void selectedJobRule()
     {
+        QCOMPARE(m_w.form->RequireSelectedJob(), -1); // empty list
         fill("A");
-        QCOMPARE(SelectedJobRow(m_w.form->selection()), 0);
+        QCOMPARE(m_w.form->RequireSelectedJob(), 0); // the only row is selected
         QCOMPARE(selected(), QStringLiteral("A"));
         fill("B");
         m_w.form->selection()->clearSelection();
-        QCOMPARE(SelectedJobRow(m_w.form->selection()), -1);
+        QCOMPARE(m_w.form->RequireSelectedJob(), -1);
+        QCOMPARE(selected(), QString());
         select("B,A");
-        QCOMPARE(SelectedJobRow(m_w.form->selection()), 0);
+        QCOMPARE(m_w.form->RequireSelectedJob(), 0); // the first selected in list order
+        QCOMPARE(m_w.messageTexts(), QStringList(2, "First select a file in the filelist!"));
     }
 
     void boundedFields()
