@@ -1,6 +1,6 @@
 // Adding 50 short files (the probe through the encoder tool and the record) against a bare ffprobe
 // of the same files; and 100 000 progress lines appended to the log window.
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/addfile.h"
 #include "ui/logwindow.h"
 

@@ -1,7 +1,7 @@
 // Three 20-second 1280x720 clips converted by the conversion run, against the same three encoder
 // commands run back to back; and the longest stall of the main thread while the run converts.
-#include "app/paths.h"
-#include "app/toolsettings.h"
+#include "base/paths.h"
+#include "base/toolsettings.h"
 #include "jobs/conversionrun.h"
 #include "jobs/encodercommand.h"
 #include "jobs/joblist.h"

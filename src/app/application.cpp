@@ -1,8 +1,8 @@
 #include "app/application.h"
 
-#include "app/clocktext.h"
+#include "base/clocktext.h"
 
-#include "ui/messages.h"
+#include "widgets/messages.h"
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -16,14 +16,9 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const EConvertError &e) {
-        showError(e.message());
+        Messages::ShowError(e.message());
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        Messages::ShowError(QString::fromUtf8(e.what()));
     }
     return false;
-}
-
-void TApplication::showError(const QString &text)
-{
-    Messages::Show(Messages::Kind::Error, nullptr, text);
 }

@@ -12,8 +12,4 @@ public:
     // A conversion error (or any other exception) thrown by a handler ends that handler and
     // is shown in a message box; the program goes on.
     bool notify(QObject *receiver, QEvent *event) override;
-
-    // Shows the error the way the general handler does (also used where a handler is called
-    // outside event delivery).
-    static void showError(const QString &text);
 };

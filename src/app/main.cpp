@@ -1,9 +1,11 @@
 #include "app/application.h"
+#include "base/paths.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationsignals.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/skinstyle.h"
+#include "widgets/messages.h"
+#include "widgets/skinstyle.h"
 
 #include <QDir>
 
@@ -18,11 +20,12 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    ApplySkin(app, QCoreApplication::applicationDirPath() + QStringLiteral("/skin"));
-    TlogFrm log;
-    TForm1 form(QCoreApplication::applicationDirPath(), QDir::homePath(), &log);
-    if (!form.startedOk())
+    if (!SetUpPaths(QCoreApplication::applicationDirPath(), QDir::homePath(),
+                    [](const QString &text) { Messages::ShowMessage(nullptr, text); }))
         return 1;
+    ApplySkin(app, Paths().InstallDir + QStringLiteral("/skin"));
+    TlogFrm log;
+    TForm1 form(&log);
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
     QuitOnTerminationSignals();
     form.show();

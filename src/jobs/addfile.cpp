@@ -1,7 +1,7 @@
 #include "jobs/addfile.h"
 
-#include "app/paths.h"
-#include "app/toolsettings.h"
+#include "base/paths.h"
+#include "base/toolsettings.h"
 #include "jobs/encoderoutput.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
@@ -122,7 +122,6 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     out.row.cells[JobList::FileSizeColumn] = FileSizeText(QFileInfo(source).size());
     out.row.cells[JobList::DurationColumn] = result.duration;
     out.row.cells[JobList::DestinationColumn] = outName;
-    out.row.cells[JobList::StatusColumn] = JobStatus::Ready;
 
     rec.SourceFile = source;
     rec.Duration = result.duration;

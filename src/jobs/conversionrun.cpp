@@ -1,7 +1,8 @@
 #include "jobs/conversionrun.h"
 
-#include "app/clocktext.h"
-#include "app/toolsettings.h"
+#include "base/clocktext.h"
+#include "base/rounding.h"
+#include "base/toolsettings.h"
 #include "jobs/encodercommand.h"
 
 ConversionRun::ConversionRun(JobList *jobs, QObject *parent)
@@ -16,12 +17,7 @@ int ConversionRun::Percentage(int seconds, int totalSeconds)
 {
     if (totalSeconds <= 0)
         return -1;
-    const qint64 num = qint64(seconds) * 100;
-    qint64 q = num / totalSeconds;
-    const qint64 twiceRest = 2 * (num % totalSeconds);
-    if (twiceRest > totalSeconds || (twiceRest == totalSeconds && (q % 2) == 1))
-        ++q;
-    return int(q);
+    return int(DivideRoundHalfEven(qint64(seconds) * 100, totalSeconds));
 }
 
 bool ConversionRun::start()
@@ -41,7 +37,7 @@ void ConversionRun::nextRow()
 {
     while (m_nextRow < m_rowCount && m_nextRow < m_jobs->rowCount()) {
         const int row = m_nextRow++;
-        if (m_jobs->text(row, JobList::StatusColumn) == JobStatus::Done)
+        if (m_jobs->state(row).kind == JobState::Done)
             continue;
         m_jobFinished = false;
         m_currentRow = row;
@@ -55,7 +51,7 @@ void ConversionRun::nextRow()
         } catch (const EOutputNameError &e) {
             // No free name: the row fails rather than overwrite a file.
             emit output(QStringLiteral("Error: ") + e.message() + QLatin1Char('\n'));
-            m_jobs->setText(row, JobList::StatusColumn, JobStatus::Failed);
+            m_jobs->setState(row, JobState::failed());
             m_jobFinished = true;
             continue;
         }
@@ -75,7 +71,7 @@ void ConversionRun::nextRow()
             m_totalSeconds = 0;
             emit conversionError(e.message());
         }
-        m_jobs->setText(row, JobList::StatusColumn, JobStatus::Started);
+        m_jobs->setState(row, JobState::running());
         emit jobStarted(row, m_totalSeconds);
         return; // the timer and the encoder's exit take it from here
     }
@@ -105,7 +101,7 @@ void ConversionRun::handleChunk(const QString &chunk, const QList<EncoderEvent> 
             emit progress(e.seconds);
             const int pct = Percentage(e.seconds, m_totalSeconds);
             if (pct >= 0)
-                m_jobs->setText(m_currentRow, JobList::StatusColumn, QString::number(pct) + QLatin1Char('%'));
+                m_jobs->setState(m_currentRow, JobState::running(pct));
         } else if (e.kind == EncoderEvent::Done) {
             done = true;
         } else if (e.kind == EncoderEvent::Failed) {
@@ -141,7 +137,7 @@ void ConversionRun::endJob(bool done)
     m_timer.stop();
     m_jobFinished = true;
     const int row = m_currentRow;
-    m_jobs->setText(row, JobList::StatusColumn, done ? JobStatus::Done : JobStatus::Failed);
+    m_jobs->setState(row, done ? JobState::done() : JobState::failed());
     // A failed job's encoder must not write on into the next job's time.
     if (!done && m_encoder.isRunning())
         m_encoder.process()->kill();

@@ -1,6 +1,7 @@
 #include "jobs/encodercommand.h"
 
-#include "app/clocktext.h"
+#include "base/clocktext.h"
+#include "base/rounding.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -30,16 +31,6 @@ bool NameTaken(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-// Divides two positive numbers and rounds to the nearest integer, a half to the even one.
-qint64 DivideRoundHalfEven(qint64 num, qint64 den)
-{
-    const qint64 q = num / den;
-    const qint64 twiceRest = 2 * (num % den);
-    if (twiceRest > den || (twiceRest == den && q % 2 == 1))
-        return q + 1;
-    return q;
 }
 
 // The size and padding group. W and H leave it as the picture size that was sent, for -aspect.

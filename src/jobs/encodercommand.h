@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolcommand.h"
+#include "base/toolcommand.h"
 #include "jobs/startrecord.h"
 
 #include <QString>

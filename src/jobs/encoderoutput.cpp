@@ -1,6 +1,6 @@
 #include "jobs/encoderoutput.h"
 
-#include "app/clocktext.h"
+#include "base/clocktext.h"
 
 namespace {
 

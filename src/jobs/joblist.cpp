@@ -2,6 +2,21 @@
 
 #include <algorithm>
 
+QString JobState::text() const
+{
+    switch (kind) {
+    case Ready:
+        return JobStatus::Ready;
+    case Running:
+        return percent < 0 ? JobStatus::Started : QString::number(percent) + QLatin1Char('%');
+    case Done:
+        return JobStatus::Done;
+    case Failed:
+        return JobStatus::Failed;
+    }
+    return {};
+}
+
 JobList::JobList(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -45,15 +60,29 @@ QVariant JobList::headerData(int section, Qt::Orientation orientation, int role)
 int JobList::append(Row row)
 {
     const int at = int(m_rows.size());
+    row.cells[StatusColumn] = row.state.text();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.append(std::move(row));
     endInsertRows();
     return at;
 }
 
+void JobList::setState(int row, const JobState &state)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].state = state;
+    const QString text = state.text();
+    if (m_rows[row].cells[StatusColumn] == text)
+        return;
+    m_rows[row].cells[StatusColumn] = text;
+    const QModelIndex i = index(row, StatusColumn);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
 void JobList::setText(int row, Column column, const QString &text)
 {
-    if (row < 0 || row >= m_rows.size() || m_rows[row].cells[column] == text)
+    if (column == StatusColumn || row < 0 || row >= m_rows.size() || m_rows[row].cells[column] == text)
         return;
     m_rows[row].cells[column] = text;
     const QModelIndex i = index(row, column);

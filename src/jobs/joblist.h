@@ -14,6 +14,24 @@ inline const QString Done = QStringLiteral("100%");
 inline const QString Failed = QStringLiteral(" -  -  -  ");
 } // namespace JobStatus
 
+// Where a job stands. The list's status text is derived from it; the run and the window decide
+// by the state, never by the text.
+struct JobState
+{
+    enum Kind { Ready, Running, Done, Failed };
+    Kind kind = Ready;
+    int percent = -1; // while running: the last whole percentage shown, -1 before any
+
+    static JobState ready() { return {}; }
+    static JobState running(int percent = -1) { return {Running, percent}; }
+    static JobState done() { return {Done, 100}; }
+    static JobState failed() { return {Failed, -1}; }
+
+    // "ready", "0%" at the start, "N%", "100%", " -  -  -  ".
+    QString text() const;
+    bool operator==(const JobState &) const = default;
+};
+
 // The file list: one row per job, top to bottom in the order a run converts them. Each row
 // owns its record; a moved row keeps the very same record.
 class JobList : public QAbstractTableModel
@@ -25,7 +43,8 @@ public:
     struct Row
     {
         std::shared_ptr<TStartRecord> record;
-        QString cells[ColumnCount]; // caption, file size, duration, destination, status
+        QString cells[ColumnCount]; // caption, file size, duration, destination; status follows `state`
+        JobState state;
     };
 
     explicit JobList(QObject *parent = nullptr);
@@ -41,7 +60,10 @@ public:
     const TStartRecord &record(int row) const { return *m_rows[row].record; }
     std::shared_ptr<TStartRecord> recordPtr(int row) const { return m_rows[row].record; }
     QString text(int row, Column column) const { return m_rows[row].cells[column]; }
+    // Sets a cell's text; the status cell is not set this way but follows setState().
     void setText(int row, Column column, const QString &text);
+    JobState state(int row) const { return m_rows[row].state; }
+    void setState(int row, const JobState &state);
 
     // Removes the given rows (any order, duplicates ignored).
     void removeRowList(QList<int> rows);

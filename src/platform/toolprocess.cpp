@@ -1,6 +1,6 @@
 #include "platform/toolprocess.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "profiles/profilestore.h"
 
-#include "app/clocktext.h"
-#include "app/paths.h"
-#include "profiles/inifile.h"
+#include "base/clocktext.h"
+#include "base/paths.h"
+#include "base/inifile.h"
 
 #include <array>
 #include <utility>

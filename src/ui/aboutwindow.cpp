@@ -1,16 +1,16 @@
 // The about box, and the main window's About and Help buttons.
 #include "ui/aboutwindow.h"
 
-#include "app/paths.h"
-#include "ui/imagepanel.h"
+#include "base/paths.h"
+#include "base/settingsfile.h"
+#include "widgets/imagepanel.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
-#include "ui/skintitlebar.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
+#include "widgets/skintitlebar.h"
 
 #include <QDir>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -29,10 +29,9 @@ void setTextColour(QLabel *label, const QColor &colour)
 
 AboutLinks ReadAboutLinks()
 {
-    const QSettings ini(Paths().InstallDir + QStringLiteral("/Config/clipwright.ini"), QSettings::IniFormat);
-    return {ini.value(QStringLiteral("About/SupportUrl")).toString(),
-            ini.value(QStringLiteral("About/HomepageUrl")).toString(),
-            ini.value(QStringLiteral("About/ProductUrl")).toString()};
+    const QString about = QStringLiteral("About");
+    return {ReadSetting(about, QStringLiteral("SupportUrl")), ReadSetting(about, QStringLiteral("HomepageUrl")),
+            ReadSetting(about, QStringLiteral("ProductUrl"))};
 }
 
 TaboutFrm::TaboutFrm(UrlOpener openUrl, QWidget *parent)

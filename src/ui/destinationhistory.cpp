@@ -1,7 +1,8 @@
 #include "ui/destinationhistory.h"
 
+#include "base/atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -75,13 +76,5 @@ bool DestinationHistory::save(const QString &file) const
     QByteArray bytes;
     for (const QString &e : m_entries)
         bytes += e.toUtf8() + "\r\n";
-    // Unbuffered, so a write that fails part-way is seen and the old file stays whole.
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteFileAtomically(file, bytes);
 }

@@ -1,6 +1,6 @@
 #include "ui/logwindow.h"
 
-#include "ui/skintitlebar.h"
+#include "widgets/skintitlebar.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -1,14 +1,16 @@
 #include "ui/mainwindow.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
+#include "jobs/conversionrun.h"
+#include "jobs/joblist.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
-#include "ui/eventhook.h"
-#include "ui/imagepanel.h"
+#include "widgets/eventhook.h"
+#include "widgets/imagepanel.h"
 #include "ui/logwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -25,22 +27,19 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTreeView>
 
-TForm1::TForm1(const QString &installDir, const QString &homeDir, TlogFrm *log, QWidget *parent)
+TForm1::TForm1(TlogFrm *log, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), m_log(log)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Clipwright"));
     setFixedSize(795, 562);
     move(249, 113);
-    // The controls read their skin pictures from the program folder as they are built.
-    AppPaths early = Paths();
-    early.InstallDir = QDir::cleanPath(installDir);
-    SetPaths(early);
     buildControls();
     setupJobList();
     setupRun();
-    FormCreate(installDir, homeDir);
+    FormCreate();
     wireSignals();
+    UpdateControlStates();
 }
 
 TForm1::~TForm1()
@@ -216,35 +215,35 @@ void TForm1::buildControls()
     progressEdit->resize(std::max(96, progressEdit->sizeHint().width()), 17);
     logBtn = button("logBtn", "log", 589, 534, 22, 22, {}, QStringLiteral("View Log"));
 
-    // States at start-up.
-    for (QWidget *w : std::initializer_list<QWidget *>{startButton, trimBtn, CropBtn, effectBtn, previewBtn,
-                                                       pauseBtn, stopBtn, TrackBar1})
-        w->setEnabled(false);
 }
 
-void TForm1::FormCreate(const QString &installDir, const QString &homeDir)
+void TForm1::UpdateControlStates()
 {
-    AppPaths paths;
-    paths.InstallDir = QDir::cleanPath(installDir);
-    paths.HomeDir = QDir::cleanPath(homeDir);
-    paths.FactoryProfileFile = paths.InstallDir + QStringLiteral("/Config/config.ini");
+    const bool hasRows = m_jobs->rowCount() > 0;
+    const bool running = m_run->isRunning();
 
-    // The user's folder is the home folder; its own name is the user step of the chain.
-    QString userName = QFileInfo(paths.HomeDir).fileName();
-    if (userName.isEmpty())
-        userName = CurrentUserName();
-    const FolderChainResult chain = RunFolderChain(paths.HomeDir, userName, [this](const QString &text) {
-        Messages::ShowMessage(this, text);
-    });
-    if (!chain.ok) {
-        m_startedOk = false;
-        return;
-    }
-    paths.UserDataDir = chain.UserDataDir;
-    paths.UserProfileDir = chain.UserProfileDir;
-    paths.UserProfileFile = paths.UserProfileDir + QStringLiteral("/userprofile.ini");
-    paths.DestinationHistoryFile = paths.UserProfileDir + QStringLiteral("/destination.ini");
-    SetPaths(paths);
+    listview->setVisible(hasRows || m_addingFiles);
+    for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
+        b->setEnabled(hasRows);
+    // Off while a job's encoder runs; between two jobs of a run it lights up again.
+    startButton->setEnabled(hasRows && !conversionRunning());
+    for (TPictureButton *b : {delBtn, mUpBtn, mDownBtn, clearBtn})
+        b->setEnabled(!running);
+    progressEdit->setVisible(!running);
+    ProgressBar1->setTextVisible(running);
+
+    const bool playing = m_preview == PreviewState::Playing;
+    previewBtn->setVisible(!playing);
+    previewBtn->setEnabled(m_preview != PreviewState::Idle && !playing);
+    pauseBtn->setVisible(playing);
+    pauseBtn->setEnabled(playing);
+    stopBtn->setEnabled(playing || m_preview == PreviewState::Paused);
+    TrackBar1->setEnabled(m_preview != PreviewState::Idle && m_preview != PreviewState::Armed);
+}
+
+void TForm1::FormCreate()
+{
+    const AppPaths &paths = Paths();
 
     // The window's shape: a rectangle with rounded corners.
     QPainterPath shape;
@@ -325,7 +324,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormDestroy()
 {
-    if (m_destroyed || !m_startedOk)
+    if (m_destroyed)
         return;
     m_destroyed = true;
     EndProcessesByName(QStringLiteral("viewcore.exe"));

@@ -30,13 +30,10 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // `homeDir` plays the part of the drive and the user's folder; `installDir` is the
-    // program's folder. Both are inputs so tests can run the start-up in a temporary folder.
-    TForm1(const QString &installDir, const QString &homeDir, TlogFrm *log, QWidget *parent = nullptr);
+    // The process-wide paths (SetUpPaths) are set before the window is built.
+    explicit TForm1(TlogFrm *log, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // False when the working folders could not be set up; the program then ends.
-    bool startedOk() const { return m_startedOk; }
     DestinationHistory &destinationHistory() { return m_history; }
     TlogFrm *logFrm() const { return m_log; }
     JobList *jobs() const { return m_jobs; }
@@ -52,6 +49,19 @@ public:
     int RequireSelectedJob();
     // True while a job's encoder runs (the progress timer is active).
     bool conversionRunning() const;
+
+    // What the preview area is doing; with the list and the run it decides the controls' states.
+    enum class PreviewState {
+        Idle,    // nothing to play: Play, Stop and the slider are off
+        Armed,   // files are listed but no row was made current yet: Play is on
+        Loaded,  // a row's source is ready: Play and the slider are on
+        Playing, // the player runs: Pause in Play's place, Stop on
+        Paused,  // the player is paused: Play back, Stop on
+    };
+    PreviewState previewState() const { return m_preview; }
+    // Sets every control's enabled and shown state from the list, the run and the preview.
+    // Called wherever one of those changes; nothing else sets those states.
+    void UpdateControlStates();
 
     // The conversion run and the after-done actions.
     ConversionRun *run() const { return m_run; }
@@ -76,13 +86,11 @@ protected:
 
 private:
     void buildControls();
-    void FormCreate(const QString &installDir, const QString &homeDir);
+    void FormCreate();
     void FormDestroy();
     void wireSignals();
     void setupJobList();
     void moveSelectedRow(int direction);
-    void hideListWhenEmpty();
-    void listBecameEmpty();
     // Puts the preview back to its empty look; `closePlayer` also ends an open player.
     void resetPreview(bool closePlayer);
     void ClosePlayer();
@@ -95,8 +103,10 @@ private:
 
     TlogFrm *m_log;
     DestinationHistory m_history;
-    bool m_startedOk = true;
     bool m_destroyed = false;
+    PreviewState m_preview = PreviewState::Idle;
+    // The Add button shows the list while its dialog is open, even an empty one.
+    bool m_addingFiles = false;
 
     // ---- Destination folder, profile and quality choice, row click and renaming, about and help
 public:
@@ -171,28 +181,34 @@ private:
 
 public:
     // The controls, by the names the rest of the program and the tests use.
-    TImagePanel *suiImagePanel1;
-    QLabel *appLabel;
-    TPictureButton *minBtn, *closeBtn;
+    TImagePanel *suiImagePanel1;                       // the window's skinned background
+    QLabel *appLabel;                                  // "Clipwright" in the title strip
+    TPictureButton *minBtn, *closeBtn;                 // minimise and close, top right
+    // The tool bar: Add, Trim, Crop, Effect (volume), About, Help.
     TPictureButton *addButton, *trimBtn, *CropBtn, *effectBtn, *aboutBtn, *helpBtn;
-    QLabel *addLabel, *trimLabel, *cropLabel, *effectLabel, *aboutLabel, *helpLabel;
-    TPictureButton *suiImageButton3, *suiImageButton2, *suiImageButton4;
-    TImagePanel *listPanel;
-    QTreeView *listview;
-    QLineEdit *listEdit;
-    TPictureButton *mUpBtn, *mDownBtn, *delBtn, *clearBtn;
-    QLabel *videoNamelabel;
-    TImagePanel *playpanel;
-    QLabel *pretimeLabel, *moveEdit;
-    QSlider *TrackBar1;
+    QLabel *addLabel, *trimLabel, *cropLabel, *effectLabel, *aboutLabel, *helpLabel; // their captions
+    TPictureButton *suiImageButton3, *suiImageButton2, *suiImageButton4; // the tool bar's separators
+    TImagePanel *listPanel;                            // the drop area shown while the list is empty
+    QTreeView *listview;                               // the file list
+    QLineEdit *listEdit;                               // the in-place editor of an output name
+    TPictureButton *mUpBtn, *mDownBtn, *delBtn, *clearBtn; // Move Up, MoveDown, Remove, Clear
+    QLabel *videoNamelabel;                            // the previewed file's name
+    TImagePanel *playpanel;                            // where the player's picture shows
+    QLabel *pretimeLabel;                              // "played / length" under the picture
+    QLabel *moveEdit;                                  // the time under the mouse on the slider
+    QSlider *TrackBar1;                                // the preview's position slider
+    // Play, Pause (in Play's place), Stop, Snapshot, Open Snapshot Folder.
     TPictureButton *previewBtn, *pauseBtn, *stopBtn, *snapshotBtn, *shotDirButton;
+    // "Profile:", "Video Quality:", "Audio Quality:", "Destination:", "After  Done :".
     QLabel *Label10, *Label1, *Label2, *Label13, *Label14;
-    QComboBox *profileBox, *VQualityBtn, *AQualityBtn, *afterDoneBox;
-    TPictureButton *settingBtn;
-    QLineEdit *pathdir;
-    TPictureButton *browseBtn, *OpenBtn;
-    TPictureButton *startButton;
-    QProgressBar *ProgressBar1;
-    QLabel *progressEdit;
-    TPictureButton *logBtn;
+    QComboBox *profileBox;                             // the output profile
+    QComboBox *VQualityBtn, *AQualityBtn;              // video and audio quality: High, Normal, Low
+    QComboBox *afterDoneBox;                           // what happens when the list is done
+    TPictureButton *settingBtn;                        // Advanced Profile Settings
+    QLineEdit *pathdir;                                // the destination folder
+    TPictureButton *browseBtn, *OpenBtn;               // Browse for it, Open it
+    TPictureButton *startButton;                       // Start converting the list
+    QProgressBar *ProgressBar1;                        // the current file's progress
+    QLabel *progressEdit;                              // the status text over the bar
+    TPictureButton *logBtn;                            // shows or hides the log window
 };

@@ -2,11 +2,11 @@
 // Open, and writing the folder into the selected jobs.
 #include "ui/mainwindow.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
-#include "ui/messages.h"
+#include "widgets/messages.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,13 +1,13 @@
 // TForm1's file list: adding files (button and drops), Remove, Clear, Move Up and Move Down.
 #include "ui/mainwindow.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
-#include "ui/imagepanel.h"
+#include "widgets/imagepanel.h"
 #include "ui/logwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -89,9 +89,10 @@ void TForm1::setupJobList()
         w->setAcceptDrops(true);
         w->installEventFilter(drops);
     }
-    // However rows go away, an empty list is never shown.
-    connect(m_jobs, &QAbstractItemModel::rowsRemoved, this, &TForm1::hideListWhenEmpty);
-    connect(m_jobs, &QAbstractItemModel::modelReset, this, &TForm1::hideListWhenEmpty);
+    // However rows come or go, the controls follow; an empty list is never shown.
+    connect(m_jobs, &QAbstractItemModel::rowsInserted, this, &TForm1::UpdateControlStates);
+    connect(m_jobs, &QAbstractItemModel::rowsRemoved, this, &TForm1::UpdateControlStates);
+    connect(m_jobs, &QAbstractItemModel::modelReset, this, &TForm1::UpdateControlStates);
 
     openFilesDialog = [this] {
         // Opens where the last chosen files were, at first in the home folder.
@@ -121,26 +122,22 @@ int TForm1::RequireSelectedJob()
     return row;
 }
 
-void TForm1::hideListWhenEmpty()
-{
-    if (m_jobs->rowCount() == 0)
-        listview->hide();
-}
-
 void TForm1::addButtonClick()
 {
-    listview->show();
-    const QStringList names = openFilesDialog();
+    m_addingFiles = true;
+    UpdateControlStates();
     // The scratch file goes whatever happens in the adds.
     struct Cleanup
     {
         TForm1 *form;
         ~Cleanup()
         {
-            form->hideListWhenEmpty();
+            form->m_addingFiles = false;
+            form->UpdateControlStates();
             QFile::remove(ProbeScratchFile());
         }
     } cleanup{this};
+    const QStringList names = openFilesDialog();
     AddFiles(names);
 }
 
@@ -165,42 +162,24 @@ void TForm1::AddFiles(const QStringList &names)
             Messages::Show(Messages::Kind::Information, this, out.message);
             continue;
         }
+        // The first file of an empty list makes Play ready.
+        if (m_jobs->rowCount() == 0 && m_preview == PreviewState::Idle)
+            m_preview = PreviewState::Armed;
         m_jobs->append(out.row);
         pathdir->setText(choices.destination);
-        listview->show();
-        if (!trimBtn->isEnabled()) {
-            trimBtn->setEnabled(true);
-            CropBtn->setEnabled(true);
-            effectBtn->setEnabled(true);
-            if (!conversionRunning())
-                startButton->setEnabled(true);
-            previewBtn->setEnabled(true);
-        }
     }
-}
-
-void TForm1::listBecameEmpty()
-{
-    startButton->setEnabled(false);
-    trimBtn->setEnabled(false);
-    CropBtn->setEnabled(false);
-    effectBtn->setEnabled(false);
-    listview->hide();
 }
 
 void TForm1::delBtnClick()
 {
     m_jobs->removeRowList(SelectedRows(selection()));
     resetPreview(false);
-    if (m_jobs->rowCount() == 0)
-        listBecameEmpty();
     ClosePlayer();
 }
 
 void TForm1::clearBtnClick()
 {
     m_jobs->clear();
-    listBecameEmpty();
     resetPreview(true);
 }
 
@@ -234,13 +213,9 @@ void TForm1::resetPreview(bool closePlayer)
     videoNamelabel->setText(QStringLiteral("Preview the source file"));
     videoNamelabel->adjustSize();
     TrackBar1->setValue(0);
-    TrackBar1->setEnabled(false);
     pretimeLabel->setText(QStringLiteral("00:00:00 / 00:00:00"));
-    previewBtn->setEnabled(false);
-    previewBtn->show();
-    pauseBtn->setEnabled(false);
-    pauseBtn->hide();
-    stopBtn->setEnabled(false);
+    m_preview = PreviewState::Idle;
+    UpdateControlStates();
     if (closePlayer)
         ClosePlayer();
 }

@@ -2,11 +2,11 @@
 // and a job's bit rates are shown as quality levels.
 #include "ui/mainwindow.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
-#include "profiles/profileselection.h"
+#include "jobs/profileselection.h"
 #include "profiles/profilestore.h"
 
 #include <QtWidgets/QComboBox>

@@ -2,13 +2,13 @@
 // name editor over it; a press elsewhere on a row makes that row the current one.
 #include "ui/mainwindow.h"
 
-#include "app/clocktext.h"
+#include "base/clocktext.h"
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
 #include "profiles/profilestore.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -111,8 +111,8 @@ void TForm1::LoadPreviewSource(int row)
 {
     // The preview's player, once it exists, is stopped here before a new source is taken.
     const TStartRecord &job = m_jobs->record(row);
-    TrackBar1->setEnabled(true);
-    previewBtn->setEnabled(true);
+    m_preview = PreviewState::Loaded;
+    UpdateControlStates();
     PreviewSource = job.SourceFile;
     PreviewDurationText = job.Duration;
     PreviewDuration = ClockTextToSeconds(job.Duration); // "--:--:--" stops the row click here

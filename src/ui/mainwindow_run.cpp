@@ -2,15 +2,14 @@
 // actions, and the close button's guard.
 #include "ui/mainwindow.h"
 
-#include "app/application.h"
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "ui/logwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -21,15 +20,10 @@ void TForm1::setupRun()
     m_run = new ConversionRun(m_jobs, this);
     m_power = CreateLogindPower();
 
-    connect(m_run, &ConversionRun::runStarted, this, [this] {
-        ProgressBar1->setTextVisible(true);
-        for (TPictureButton *b : {delBtn, mUpBtn, mDownBtn, clearBtn})
-            b->setEnabled(false);
-        progressEdit->hide();
-    });
+    connect(m_run, &ConversionRun::runStarted, this, &TForm1::UpdateControlStates);
     connect(m_run, &ConversionRun::jobStarted, this, [this](int, int totalSeconds) {
         startButton->setDisabledPictureFile(Paths().InstallDir + QStringLiteral("/skin/start-e.bmp"));
-        startButton->setEnabled(false);
+        UpdateControlStates();
         ProgressBar1->show();
         ProgressBar1->setRange(0, qMax(totalSeconds, 1));
         ProgressBar1->setValue(0);
@@ -39,15 +33,12 @@ void TForm1::setupRun()
         ProgressBar1->setValue(qBound(ProgressBar1->minimum(), seconds, ProgressBar1->maximum()));
     });
     connect(m_run, &ConversionRun::jobEnded, this, [this] {
-        startButton->setEnabled(true);
+        UpdateControlStates();
         ProgressBar1->setValue(0);
     });
     connect(m_run, &ConversionRun::runFinished, this, [this] {
         startButton->setDisabledPictureFile(Paths().InstallDir + QStringLiteral("/skin/start-a.bmp"));
-        for (TPictureButton *b : {delBtn, mUpBtn, mDownBtn, clearBtn})
-            b->setEnabled(true);
-        progressEdit->show();
-        ProgressBar1->setTextVisible(false);
+        UpdateControlStates();
         RunAfterDoneAction();
     });
     connect(m_run, &ConversionRun::output, this, [this](const QString &text) {
@@ -55,7 +46,7 @@ void TForm1::setupRun()
             m_log->append(text, true);
     });
     connect(m_run, &ConversionRun::conversionError, this, [](const QString &text) {
-        TApplication::showError(text);
+        Messages::ShowError(text);
     });
 }
 

@@ -1,7 +1,7 @@
-#include "app/paths.h"
+#include "base/paths.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "widgets/messages.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -98,8 +98,8 @@ private slots:
         const QString history = home + "/Documents/VANTREL/Clipwright/profile/destination.ini";
         {
             TlogFrm log;
-            TForm1 form(TestSupport::binDir(), home, &log);
-            QVERIFY(form.startedOk());
+            QVERIFY(TestSupport::setUpPaths(home));
+            TForm1 form(&log);
             QCOMPARE(form.pathdir->text(), home + "/VANTREL");
             QVERIFY(QFileInfo::exists(history));
             QCOMPARE(Paths().UserProfileFile, home + "/Documents/VANTREL/Clipwright/profile/userprofile.ini");
@@ -140,8 +140,8 @@ private slots:
         touchFile(profile + "/destination.ini", content);
         {
             TlogFrm log;
-            TForm1 form(TestSupport::binDir(), home, &log);
-            QVERIFY(form.startedOk());
+            QVERIFY(TestSupport::setUpPaths(home));
+            TForm1 form(&log);
             QStringList expected = entries;
             expected << home + "/VANTREL";
             std::sort(expected.begin(), expected.end(),

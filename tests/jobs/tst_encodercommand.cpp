@@ -1,4 +1,4 @@
-#include "app/clocktext.h"
+#include "base/clocktext.h"
 #include "jobs/encodercommand.h"
 #include "jobs/encoderoutput.h"
 #include "jobs/startrecord.h"

@@ -1,4 +1,4 @@
-#include "app/clocktext.h"
+#include "base/clocktext.h"
 #include "jobs/addfile.h"
 #include "jobs/encoderoutput.h"
 #include "testsupport.h"

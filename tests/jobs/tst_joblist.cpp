@@ -1,8 +1,8 @@
 #include "jobs/joblist.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 #include "testsupport.h"
 #include "formfixture.h"
 
@@ -25,7 +25,7 @@ private:
             row.record = std::make_shared<TStartRecord>();
             row.record->SourceFile = "/src/" + n;
             row.cells[JobList::SourceColumn] = n;
-            row.cells[JobList::StatusColumn] = JobStatus::Ready;
+            row.state = JobState::ready();
             jobs()->append(row);
         }
         m_w.form->listview->show();

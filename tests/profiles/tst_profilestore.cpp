@@ -1,6 +1,6 @@
-#include "app/clocktext.h"
-#include "app/paths.h"
-#include "profiles/inifile.h"
+#include "base/clocktext.h"
+#include "base/paths.h"
+#include "base/inifile.h"
 #include "profiles/profilestore.h"
 #include "testsupport.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
 #include "profiles/profilestore.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -65,7 +65,8 @@ struct FormFixture
             return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
         });
         log = std::make_unique<TlogFrm>();
-        form = std::make_unique<TForm1>(installDir.isEmpty() ? TestSupport::binDir() : installDir, home, log.get());
+        QVERIFY(TestSupport::setUpPaths(home, installDir));
+        form = std::make_unique<TForm1>(log.get());
         form->browseForFolder = [this](const QString &title) {
             browseTitles << title;
             return browseAnswer;
@@ -111,7 +112,7 @@ struct FormFixture
         row.cells[JobList::SourceColumn] = QFileInfo(source).fileName();
         row.cells[JobList::DurationColumn] = duration;
         row.cells[JobList::DestinationColumn] = NameOfPath(outputFile);
-        row.cells[JobList::StatusColumn] = JobStatus::Ready;
+        row.state = JobState::ready();
         const int at = jobs()->append(row);
         form->listview->show();
         return at;

@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "base/paths.h"
+#include "widgets/messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,12 @@ QString fixture(const QString &name)
 QString sourceDir()
 {
     return QStringLiteral(CLIPWRIGHT_SOURCE_DIR);
+}
+
+bool setUpPaths(const QString &home, const QString &installDir)
+{
+    return SetUpPaths(installDir.isEmpty() ? binDir() : installDir, home,
+                      [](const QString &text) { Messages::ShowMessage(nullptr, text); });
 }
 
 QString privateConvcore(const QTemporaryDir &dir)

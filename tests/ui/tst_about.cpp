@@ -1,7 +1,7 @@
 #include "formfixture.h"
 
 #include "ui/aboutwindow.h"
-#include "ui/picturebutton.h"
+#include "widgets/picturebutton.h"
 
 #include <QSettings>
 #include <QtWidgets/QLabel>

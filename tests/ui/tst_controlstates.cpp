@@ -2,8 +2,8 @@
 #include "jobs/joblist.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 #include "testsupport.h"
 #include "formfixture.h"
 

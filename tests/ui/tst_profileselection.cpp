@@ -1,7 +1,7 @@
 #include "formfixture.h"
 
-#include "app/clocktext.h"
-#include "profiles/profileselection.h"
+#include "base/clocktext.h"
+#include "jobs/profileselection.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>

@@ -1,7 +1,7 @@
 #include "formfixture.h"
 
-#include "app/clocktext.h"
-#include "ui/imagepanel.h"
+#include "base/clocktext.h"
+#include "widgets/imagepanel.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>

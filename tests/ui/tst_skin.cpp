@@ -1,6 +1,6 @@
-#include "ui/imagepanel.h"
+#include "widgets/imagepanel.h"
 #include "ui/mainwindow.h"
-#include "ui/picturebutton.h"
+#include "widgets/picturebutton.h"
 
 #include "testsupport.h"
 
@@ -128,8 +128,8 @@ private slots:
         QVERIFY(home.isValid());
         // Closing the main window ends the tools by name, which would hit the encoders of
         // tests running beside this one: the window is left to the end of the process.
-        auto *form = new TForm1(TestSupport::binDir(), home.path() + QStringLiteral("/u"), nullptr);
-        QVERIFY(form->startedOk());
+        QVERIFY(TestSupport::setUpPaths(home.path() + QStringLiteral("/u")));
+        auto *form = new TForm1(nullptr);
 
         const QImage shown = form->grab().toImage();
         const QImage background(skin(QStringLiteral("background.png")));

@@ -1,12 +1,12 @@
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
-#include "ui/picturebutton.h"
+#include "widgets/messages.h"
+#include "widgets/picturebutton.h"
 #include "testsupport.h"
 #include "formfixture.h"
 
@@ -260,7 +260,7 @@ private slots:
     void everyRowDoneStillRunsAfterDone()
     {
         addCopy("audio_only.mp3", "done.mp3");
-        jobs()->setText(0, JobList::StatusColumn, "100%");
+        jobs()->setState(0, JobState::done());
         m_w.form->afterDoneBox->setCurrentIndex(4); // Stand By
         QSignalSpy started(m_w.form->run(), &ConversionRun::jobStarted);
         QVERIFY(runToEnd(5000));
@@ -278,12 +278,12 @@ private slots:
         cleanup();
         newForm(install.path());
         m_w.form->setSystemPower(std::make_unique<FakePower>(&m_power, false));
-        for (const QString &status : {QStringLiteral("ready"), QStringLiteral(" -  -  -  ")}) {
+        for (const JobState &state : {JobState::ready(), JobState::failed()}) {
             JobList::Row row;
             row.record = std::make_shared<TStartRecord>();
             row.record->SourceFile = TestSupport::fixture("audio_only.mp3");
             row.record->OutputFile = m_dest + "/never.mp4";
-            row.cells[JobList::StatusColumn] = status;
+            row.state = state;
             jobs()->append(row);
         }
         m_w.form->afterDoneBox->setCurrentIndex(3); // Hibernate, refused

@@ -1,4 +1,4 @@
-#include "profiles/profileselection.h"
+#include "jobs/profileselection.h"
 
 #include "jobs/addfile.h"
 #include "jobs/rename.h"

@@ -23,6 +23,9 @@ enum class Kind {
 QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text);
 
 inline void ShowMessage(QWidget *owner, const QString &text) { Show(Kind::Plain, owner, text); }
+// The program's one error display: a conversion error or any other exception that ends a
+// handler is shown here, and the program goes on.
+inline void ShowError(const QString &text) { Show(Kind::Error, nullptr, text); }
 inline bool Confirm(QWidget *owner, const QString &text)
 {
     return Show(Kind::Confirm, owner, text) == QMessageBox::Yes;

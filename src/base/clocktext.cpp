@@ -1,4 +1,4 @@
-#include "app/clocktext.h"
+#include "base/clocktext.h"
 
 EConvertError::EConvertError(const QString &field)
     : std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(field).toStdString()),

@@ -1,4 +1,4 @@
-#include "ui/imagepanel.h"
+#include "widgets/imagepanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

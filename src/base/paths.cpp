@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,4 +84,29 @@ FolderChainResult RunFolderChain(const QString &homeDir, const QString &userName
     step(QStringLiteral("profile"), QStringLiteral("Can't create directory \\profile !"));
     r.UserProfileDir = path;
     return r;
+}
+
+bool SetUpPaths(const QString &installDir, const QString &homeDir,
+                const std::function<void(const QString &)> &message)
+{
+    AppPaths paths;
+    paths.InstallDir = QDir::cleanPath(installDir);
+    paths.HomeDir = QDir::cleanPath(homeDir);
+    paths.FactoryProfileFile = paths.InstallDir + QStringLiteral("/Config/config.ini");
+    // The controls read their skin pictures from the program folder even when the chain fails.
+    SetPaths(paths);
+
+    // The user's folder is the home folder; its own name is the user step of the chain.
+    QString userName = QFileInfo(paths.HomeDir).fileName();
+    if (userName.isEmpty())
+        userName = CurrentUserName();
+    const FolderChainResult chain = RunFolderChain(paths.HomeDir, userName, message);
+    if (!chain.ok)
+        return false;
+    paths.UserDataDir = chain.UserDataDir;
+    paths.UserProfileDir = chain.UserProfileDir;
+    paths.UserProfileFile = paths.UserProfileDir + QStringLiteral("/userprofile.ini");
+    paths.DestinationHistoryFile = paths.UserProfileDir + QStringLiteral("/destination.ini");
+    SetPaths(paths);
+    return true;
 }

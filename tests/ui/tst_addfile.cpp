@@ -1,11 +1,11 @@
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "widgets/messages.h"
 #include "testsupport.h"
 #include "formfixture.h"
 
@@ -14,7 +14,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeView>
-#include "ui/picturebutton.h"
+#include "widgets/picturebutton.h"
 
 // Adding real generated clips through the real encoder tool, into a window started in a
 // temporary home folder.

@@ -1,8 +1,9 @@
-#include "profiles/inifile.h"
+#include "base/inifile.h"
+
+#include "base/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -263,16 +264,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     for (const IniLine &line : lines)
         out += line.raw + line.eol;
 
-    // Unbuffered: Qt 6.4's QSaveFile does not see an error in the final flush of its buffer
-    // (a full disk) and would commit a cut file; written straight through, it does.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(m_path, out);
 }
 
 QString LeftCharacters(const QString &text, int count)

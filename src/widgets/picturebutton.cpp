@@ -1,6 +1,6 @@
-#include "ui/picturebutton.h"
+#include "widgets/picturebutton.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

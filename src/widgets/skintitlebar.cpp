@@ -1,6 +1,6 @@
-#include "ui/skintitlebar.h"
+#include "widgets/skintitlebar.h"
 
-#include "ui/picturebutton.h"
+#include "widgets/picturebutton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "profiles/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -34,6 +34,11 @@ struct FolderChainResult
 FolderChainResult RunFolderChain(const QString &homeDir, const QString &userName,
                                  const std::function<void(const QString &)> &message);
 
+// Computes and sets every process-wide path for the program in `installDir` run from the home
+// folder `homeDir`, walking the folder chain. False when the chain fails: the program ends.
+bool SetUpPaths(const QString &installDir, const QString &homeDir,
+                const std::function<void(const QString &)> &message);
+
 // The account name, or "VANTREL_USER" when the system cannot tell it.
 QString CurrentUserName();
 

@@ -1,4 +1,4 @@
-#include "ui/skinstyle.h"
+#include "widgets/skinstyle.h"
 
 #include <QIcon>
 

@@ -1,4 +1,4 @@
-#include "app/toolcommand.h"
+#include "base/toolcommand.h"
 
 ToolCommand::ToolCommand(const QString &tool, const QString &accessWord)
     : m_tool(tool), m_accessWord(accessWord)

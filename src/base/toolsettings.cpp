@@ -1,0 +1,8 @@
+#include "base/toolsettings.h"
+
+#include "base/settingsfile.h"
+
+QString AccessToken()
+{
+    return ReadSetting(QStringLiteral("Tools"), QStringLiteral("AccessToken"));
+}
