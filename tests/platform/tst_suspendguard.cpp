@@ -71,7 +71,7 @@ private slots:
     {
         auto guard = makeGuard();
         QSignalSpy log(guard.get(), &ConversionGuard::logText);
-        QCoreApplication::processEvents();
+        QTest::qWait(100); // time enough for a stray request to arrive
         QCOMPARE(m_logind->calls(), QStringList());
 
         guard->conversionStarted();
@@ -195,14 +195,16 @@ private slots:
     {
         auto guard = makeGuard();
         QSignalSpy announced(guard.get(), &ConversionGuard::sleepAnnounced);
-        m_logind->announceSleep(true);
-        QTRY_COMPARE(announced.size(), 1);
+        // The guard's subscription reaches the bus on its own time: announce until it is heard.
+        QTRY_VERIFY((m_logind->announceSleep(true), announced.size() >= 1));
+        QTest::qWait(200);
+        const int before = announced.size();
         // Waking again (false) is no announcement; signals arrive in the order sent.
         m_logind->announceSleep(false);
         m_logind->announceSleep(true);
-        QTRY_VERIFY(announced.size() >= 2);
+        QTRY_VERIFY(announced.size() > before);
         QTest::qWait(100);
-        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced.size(), before + 1);
     }
 
     void sigtermReleasesIt()
