@@ -263,16 +263,27 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     for (const IniLine &line : lines)
         out += line.raw + line.eol;
 
+    return WriteFileAtomically(m_path, out);
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
     // Unbuffered: Qt 6.4's QSaveFile does not see an error in the final flush of its buffer
     // (a full disk) and would commit a cut file; written straight through, it does.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    QSaveFile file(path);
+    const auto fail = [&] {
+        if (error)
+            *error = file.errorString();
         return false;
-    if (file.write(out) != out.size()) {
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail();
+    if (file.write(bytes) != bytes.size()) {
+        fail();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.commit() || fail();
 }
 
 QString LeftCharacters(const QString &text, int count)

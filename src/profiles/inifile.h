@@ -47,3 +47,8 @@ private:
 // The first `count` characters of `text` (a surrogate pair counts as one character and is
 // never split).
 QString LeftCharacters(const QString &text, int count);
+
+// Replaces the file at `path` with `bytes` in one step (a temporary file renamed over it), so a
+// failed or interrupted write leaves the old file whole. On failure `error`, when given, gets
+// the reason as the system tells it.
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
