@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Replaces `path` with `bytes` in one step: the old file stays whole when the write fails or the
-// program is killed midway. Returns false when nothing was replaced.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
+// Replaces the file at `path` with `bytes` in one step (a temporary file renamed over it), so a
+// failed or interrupted write leaves the old file whole. On failure `error`, when given, gets
+// the reason as the system tells it.
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);

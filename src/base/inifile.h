@@ -47,3 +47,4 @@ private:
 // The first `count` characters of `text` (a surrogate pair counts as one character and is
 // never split).
 QString LeftCharacters(const QString &text, int count);
+
