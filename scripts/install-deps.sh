@@ -13,6 +13,8 @@ packages=(
   imagemagick
   fonts-dejavu-core
   dbus
+  xdg-utils
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

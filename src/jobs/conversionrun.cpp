@@ -5,6 +5,23 @@
 #include "base/toolsettings.h"
 #include "jobs/encodercommand.h"
 
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+// A job's length in seconds; one whose length is no clock text adds nothing to the estimate.
+int LengthOf(const TStartRecord &job)
+{
+    try {
+        return ClockTextToSeconds(job.ClipLength);
+    } catch (const EConvertError &) {
+        return 0;
+    }
+}
+
+} // namespace
+
 ConversionRun::ConversionRun(JobList *jobs, QObject *parent)
     : QObject(parent), m_jobs(jobs)
 {
@@ -20,6 +37,13 @@ int ConversionRun::Percentage(int seconds, int totalSeconds)
     return int(DivideRoundHalfEven(qint64(seconds) * 100, totalSeconds));
 }
 
+int ConversionRun::SecondsLeft(qint64 elapsedMs, int mediaDone, int mediaLeft)
+{
+    if (elapsedMs < 1000 || mediaDone < 1)
+        return -1;
+    return int(std::ceil(double(std::max(mediaLeft, 0)) * double(elapsedMs) / 1000.0 / mediaDone));
+}
+
 bool ConversionRun::start()
 {
     if (m_running)
@@ -27,6 +51,15 @@ bool ConversionRun::start()
     m_running = true;
     m_rowCount = m_jobs->rowCount();
     m_nextRow = 0;
+    m_toConvert.clear();
+    for (int row = 0; row < m_rowCount; ++row)
+        if (m_jobs->state(row).kind != JobState::Done)
+            m_toConvert << row;
+    m_fileNumber = 0;
+    m_mediaDone = 0;
+    m_currentSeconds = 0;
+    m_clock.invalidate();
+    m_summary = Summary();
     emit runStarted();
     // The rows are walked from the event loop, so the window stays live between jobs too.
     QTimer::singleShot(0, this, &ConversionRun::nextRow);
@@ -41,8 +74,12 @@ void ConversionRun::nextRow()
             continue;
         m_jobFinished = false;
         m_currentRow = row;
+        m_fileNumber = int(m_toConvert.indexOf(row)) + 1;
+        m_currentSeconds = 0;
 
         TStartRecord &job = m_jobs->record(row);
+        if (m_summary.converted == 0 && m_summary.folder.isEmpty())
+            m_summary.folder = QFileInfo(job.OutputFile).absolutePath();
         ToolCommand command{QString(), QString()};
         try {
             command = BuildEncoderCommand(job, AccessToken(), [this, row](const QString &name) {
@@ -51,7 +88,8 @@ void ConversionRun::nextRow()
         } catch (const EOutputNameError &e) {
             // No free name: the row fails rather than overwrite a file.
             emit output(QStringLiteral("Error: ") + e.message() + QLatin1Char('\n'));
-            m_jobs->setState(row, JobState::failed());
+            m_jobs->setState(row, JobState::failed(e.message()));
+            ++m_summary.failed;
             m_jobFinished = true;
             continue;
         }
@@ -60,10 +98,13 @@ void ConversionRun::nextRow()
         if (!StartTool(command, m_encoder)) {
             // Skipped without a status change; the reason goes to the log.
             emit output(QStringLiteral("convcore could not be started: ") + m_encoder.errorText() + QLatin1Char('\n'));
+            ++m_summary.failed;
             m_jobFinished = true;
             continue;
         }
         m_timer.start();
+        if (!m_clock.isValid())
+            m_clock.start();
         try {
             m_totalSeconds = ClockTextToSeconds(job.ClipLength);
         } catch (const EConvertError &e) {
@@ -73,6 +114,7 @@ void ConversionRun::nextRow()
         }
         m_jobs->setState(row, JobState::running());
         emit jobStarted(row, m_totalSeconds);
+        reportStanding();
         return; // the timer and the encoder's exit take it from here
     }
     m_running = false;
@@ -98,6 +140,7 @@ void ConversionRun::handleChunk(const QString &chunk, const QList<EncoderEvent> 
     bool failed = false;
     for (const EncoderEvent &e : events) {
         if (e.kind == EncoderEvent::Progress) {
+            m_currentSeconds = e.seconds;
             emit progress(e.seconds);
             const int pct = Percentage(e.seconds, m_totalSeconds);
             if (pct >= 0)
@@ -109,9 +152,11 @@ void ConversionRun::handleChunk(const QString &chunk, const QList<EncoderEvent> 
         }
     }
     if (failed)
-        endJob(false);
+        endJob(false, m_reader.failureReason());
     else if (done)
         endJob(true);
+    else if (!events.isEmpty())
+        reportStanding();
 }
 
 void ConversionRun::encoderExited(int exitCode, QProcess::ExitStatus status)
@@ -126,24 +171,52 @@ void ConversionRun::encoderExited(int exitCode, QProcess::ExitStatus status)
     if (m_jobFinished)
         return;
     // An encoder that ends without its summary has not made the file.
-    emit output(status == QProcess::CrashExit
-                    ? QStringLiteral("\nError: the encoder was ended before it finished the file.\n")
-                    : QStringLiteral("\nError: the encoder stopped (exit code %1) before it finished the file.\n").arg(exitCode));
-    endJob(false);
+    const QString reason = status == QProcess::CrashExit
+                               ? QStringLiteral("the encoder was ended before it finished the file.")
+                               : QStringLiteral("the encoder stopped (exit code %1) before it finished the file.").arg(exitCode);
+    emit output(QStringLiteral("\nError: ") + reason + QLatin1Char('\n'));
+    endJob(false, reason);
 }
 
-void ConversionRun::endJob(bool done)
+void ConversionRun::endJob(bool done, const QString &reason)
 {
     m_timer.stop();
     m_jobFinished = true;
     const int row = m_currentRow;
-    m_jobs->setState(row, done ? JobState::done() : JobState::failed());
+    m_jobs->setState(row, done ? JobState::done() : JobState::failed(reason));
+    // The speed counts what the encoder got through, finished or not.
+    m_mediaDone += done ? std::max(m_totalSeconds, m_currentSeconds) : m_currentSeconds;
+    m_currentSeconds = 0;
+    if (done) {
+        if (++m_summary.converted == 1)
+            m_summary.folder = QFileInfo(m_jobs->record(row).OutputFile).absolutePath();
+    } else {
+        ++m_summary.failed;
+    }
     // A failed job's encoder must not write on into the next job's time.
     if (!done && m_encoder.isRunning())
         m_encoder.process()->kill();
     emit jobEnded(row, done);
     if (m_running)
         QTimer::singleShot(0, this, &ConversionRun::nextRow);
+}
+
+int ConversionRun::mediaAfterCurrent() const
+{
+    int seconds = 0;
+    for (qsizetype i = m_toConvert.indexOf(m_currentRow) + 1; i > 0 && i < m_toConvert.size(); ++i)
+        if (m_toConvert[i] < m_jobs->rowCount())
+            seconds += LengthOf(m_jobs->record(m_toConvert[i]));
+    return seconds;
+}
+
+void ConversionRun::reportStanding()
+{
+    if (m_jobFinished || m_fileNumber < 1)
+        return;
+    const int left = std::max(m_totalSeconds - m_currentSeconds, 0) + mediaAfterCurrent();
+    const qint64 elapsed = m_clock.isValid() ? m_clock.elapsed() : 0;
+    emit standing(m_fileNumber, int(m_toConvert.size()), SecondsLeft(elapsed, m_mediaDone + m_currentSeconds, left));
 }
 
 void ConversionRun::abandonJob()

@@ -4,6 +4,7 @@
 #include "jobs/joblist.h"
 #include "platform/toolprocess.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -29,8 +30,26 @@ public:
 
     // v·100 / total rounded half to even; -1 when total is 0.
     static int Percentage(int seconds, int totalSeconds);
+    // The wall-clock seconds still needed for `mediaLeft` seconds of media, at the speed shown
+    // so far (`mediaDone` seconds of media in `elapsedMs`); -1 until a second of each is seen.
+    static int SecondsLeft(qint64 elapsedMs, int mediaDone, int mediaLeft);
+
+    // What the last (or current) run did: files converted, files that failed (an encoder that
+    // could not start counts as failed), and the folder the converted files went to (that of
+    // the first converted file; without one, that of the first file tried).
+    struct Summary
+    {
+        int converted = 0;
+        int failed = 0;
+        QString folder;
+    };
+    const Summary &summary() const { return m_summary; }
 
 signals:
+    // Where the run stands: the file being converted is number `file` of `files` (the rows the
+    // run converts), and about `secondsLeft` seconds remain for the rest of the list (-1: not
+    // known yet). At each job's start and with each progress step.
+    void standing(int file, int files, int secondsLeft);
     void runStarted();
     void jobStarted(int row, int totalSeconds);
     void progress(int seconds);
@@ -46,7 +65,10 @@ private:
     void Timer1Timer();
     void handleChunk(const QString &chunk, const QList<EncoderEvent> &events);
     void encoderExited(int exitCode, QProcess::ExitStatus status);
-    void endJob(bool done);
+    void endJob(bool done, const QString &reason = QString());
+    void reportStanding();
+    // Seconds of media the rows after the current one will take, read as they are now.
+    int mediaAfterCurrent() const;
 
     JobList *m_jobs;
     QTimer m_timer;
@@ -58,4 +80,11 @@ private:
     int m_nextRow = 0;
     int m_currentRow = -1;
     int m_totalSeconds = 0;
+
+    QList<int> m_toConvert;      // the rows this run converts, in order
+    int m_fileNumber = 0;        // 1-based place of the current row among them
+    QElapsedTimer m_clock;       // wall time since the first job started
+    int m_mediaDone = 0;         // media seconds of the jobs already ended
+    int m_currentSeconds = 0;    // media seconds of the current job converted so far
+    Summary m_summary;
 };

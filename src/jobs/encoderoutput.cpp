@@ -78,7 +78,7 @@ QList<EncoderEvent> EncoderOutput::finish()
     return events;
 }
 
-void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events) const
+void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events)
 {
     line = WithoutQuotedName(line);
 
@@ -122,8 +122,14 @@ void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events) const
             word = w;
         }
     }
-    if (first >= 0)
+    if (first >= 0) {
         events << Event(EncoderEvent::Failed, word);
+        if (m_failedLine.isEmpty())
+            m_failedLine = line.simplified();
+        static const QString kError = QStringLiteral("Error:");
+        if (const qsizetype e = line.indexOf(kError); e >= 0 && m_errorReason.isEmpty())
+            m_errorReason = line.mid(e + kError.size()).simplified();
+    }
 }
 
 ProbeResult ParseProbeOutput(const QString &all)

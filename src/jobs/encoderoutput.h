@@ -50,10 +50,16 @@ public:
 
     static QStringList failureWords(Reader reader);
 
+    // Why the encoder failed, in one line: the text after its "Error:" when it wrote one, else
+    // the first line that held a failure word; empty while nothing failed.
+    QString failureReason() const { return m_errorReason.isEmpty() ? m_failedLine : m_errorReason; }
+
 private:
-    void readLine(QString line, QList<EncoderEvent> &events) const;
+    void readLine(QString line, QList<EncoderEvent> &events);
 
     QStringList m_words;
+    QString m_errorReason;
+    QString m_failedLine;
     QString m_partial;
     QStringDecoder m_decoder;
 };

@@ -36,10 +36,18 @@ QVariant JobList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
+    const Row &row = m_rows[index.row()];
     if (role == Qt::DisplayRole)
-        return m_rows[index.row()].cells[index.column()];
+        return row.cells[index.column()];
+    // A failed row tells why wherever the pointer rests on it; the source cell names its file first.
+    const bool failedWithReason = row.state.kind == JobState::Failed && !row.state.reason.isEmpty();
     if (role == Qt::ToolTipRole && index.column() == SourceColumn)
-        return m_rows[index.row()].record->SourceFile;
+        return failedWithReason ? row.record->SourceFile + QLatin1Char('\n') + row.state.reason : row.record->SourceFile;
+    if (role == Qt::ToolTipRole && failedWithReason)
+        return row.state.reason;
+    // The failure text is dashes; a screen reader says what they mean.
+    if (role == Qt::AccessibleTextRole && index.column() == StatusColumn && row.state.kind == JobState::Failed)
+        return failedWithReason ? QStringLiteral("failed: ") + row.state.reason : QStringLiteral("failed");
     if (role == Qt::TextAlignmentRole)
         return index.column() == SourceColumn ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     return {};
@@ -71,13 +79,14 @@ void JobList::setState(int row, const JobState &state)
 {
     if (row < 0 || row >= m_rows.size())
         return;
+    const bool reasonChanged = m_rows[row].state.reason != state.reason;
     m_rows[row].state = state;
     const QString text = state.text();
-    if (m_rows[row].cells[StatusColumn] == text)
+    if (m_rows[row].cells[StatusColumn] == text && !reasonChanged)
         return;
     m_rows[row].cells[StatusColumn] = text;
     const QModelIndex i = index(row, StatusColumn);
-    emit dataChanged(i, i, {Qt::DisplayRole});
+    emit dataChanged(reasonChanged ? index(row, 0) : i, i, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole});
 }
 
 void JobList::setText(int row, Column column, const QString &text)

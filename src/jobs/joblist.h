@@ -21,11 +21,12 @@ struct JobState
     enum Kind { Ready, Running, Done, Failed };
     Kind kind = Ready;
     int percent = -1; // while running: the last whole percentage shown, -1 before any
+    QString reason;   // failed: why, in one line (the encoder's "Error:" text), when known
 
     static JobState ready() { return {}; }
-    static JobState running(int percent = -1) { return {Running, percent}; }
-    static JobState done() { return {Done, 100}; }
-    static JobState failed() { return {Failed, -1}; }
+    static JobState running(int percent = -1) { return {Running, percent, {}}; }
+    static JobState done() { return {Done, 100, {}}; }
+    static JobState failed(const QString &reason = QString()) { return {Failed, -1, reason.simplified()}; }
 
     // "ready", "0%" at the start, "N%", "100%", " -  -  -  ".
     QString text() const;

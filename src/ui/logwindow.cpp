@@ -2,7 +2,10 @@
 
 #include "widgets/skintitlebar.h"
 
+#include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QtWidgets/QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QtWidgets/QPlainTextEdit>
@@ -32,6 +35,19 @@ TlogFrm::TlogFrm(QWidget *parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(QStringLiteral("You are welcome!\n"));
+    Memo1->setAccessibleName(QStringLiteral("LOG"));
+
+    // Esc closes the window, and the main window's key for it works here too.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_L)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &TlogFrm::toggle);
+}
+
+void TlogFrm::hideEvent(QHideEvent *event)
+{
+    // The window the user came from gets the keyboard back.
+    if (m_cameFrom && isActiveWindow())
+        m_cameFrom->activateWindow();
+    QWidget::hideEvent(event);
 }
 
 void TlogFrm::append(const QString &text, bool followEnd)
@@ -73,7 +89,10 @@ void TlogFrm::toggle()
     if (isVisible()) {
         hide();
     } else {
+        m_cameFrom = QApplication::activeWindow();
         show();
         raise();
+        // Keyboard and screen-reader users land in the text they asked for.
+        activateWindow();
     }
 }

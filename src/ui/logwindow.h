@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QtWidgets/QWidget>
 
 class QPlainTextEdit;
@@ -21,7 +22,11 @@ public:
 public slots:
     void toggle();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    QPointer<QWidget> m_cameFrom;
     TSkinTitleBar *m_title;
     QPlainTextEdit *Memo1;
     bool m_pendingCR = false;

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
+#include "platform/desktopnotifier.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScreen>
 #include <QWindow>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -33,7 +35,7 @@ TForm1::TForm1(TlogFrm *log, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Clipwright"));
     setFixedSize(795, 562);
-    move(249, 113);
+    move(FirstPlacement(screen()->availableGeometry(), size(), QPoint(249, 113)));
     buildControls();
     setupJobList();
     setupRun();
@@ -104,10 +106,8 @@ void TForm1::buildControls()
     suiImageButton3 = button("suiImageButton3", "separator", 86, 34, 7, 58);
     suiImageButton2 = button("suiImageButton2", "separator", 279, 33, 3, 61);
     suiImageButton4 = button("suiImageButton4", "separator", 458, 32, 8, 61);
-    for (TPictureButton *s : {suiImageButton3, suiImageButton2, suiImageButton4}) {
-        s->setCursor(Qt::ArrowCursor);
-        s->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    for (TPictureButton *s : {suiImageButton3, suiImageButton2, suiImageButton4})
+        s->setDecorative(true);
 
     // Each tool button's caption sits inside it, at the foot of its picture, carrying its hint.
     auto caption = [&](const char *name, const QString &text, TPictureButton *owner) {
@@ -147,7 +147,7 @@ void TForm1::buildControls()
     listview->setStyleSheet(QStringLiteral(
         "QTreeView { gridline-color: #b8d4d4; }"
         "QTreeView::item { border-right: 1px solid #cfe3e3; border-bottom: 1px solid #cfe3e3; }"
-        "QTreeView::item:selected:!active { background: #3d8e8e; color: white; }"));
+        "QTreeView::item:selected:!active { background: #2f7a7a; color: white; }"));
     listview->hide();
 
     listEdit = new QLineEdit(listview->viewport());
@@ -290,6 +290,12 @@ void TForm1::wireSignals()
     EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
     EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
+
+    // Keys, Tab order, the row menu; names and labels for screen readers; drop highlight and
+    // the profile box's popup and hint.
+    setupAccessibility();
+    setupKeyboard();
+    setupLooks();
 }
 
 void TForm1::wakeUp()

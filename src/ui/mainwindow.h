@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
@@ -23,6 +24,7 @@ class ConversionRun;
 class SystemPower;
 class QUrl;
 class TaboutFrm;
+class DesktopNotifier;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -178,6 +180,43 @@ private:
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
+
+    // ---- How a run reports: the title and the bar's hint while it converts, the notification
+    // when the list is done
+public:
+    // The desktop's notification service (the session bus's unless given); tests bring their own.
+    void setNotifier(std::unique_ptr<DesktopNotifier> notifier);
+
+private:
+    void setupRunReports();
+    void showStanding(int file, int files, int secondsLeft);
+    void reportRunEnd();
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    // ---- end of run reports
+
+    // ---- Keyboard, screen readers, placement on the screen, and looks that help
+public:
+    // Where the window first opens: `wanted` when the whole window fits there on the screen's
+    // available area, otherwise centred on that area (its top-left kept on the area).
+    static QPoint FirstPlacement(const QRect &available, const QSize &size, const QPoint &wanted);
+    // The device-pixel ratio at which the window (795 x 562) fits `available` device pixels:
+    // `ratio` itself when it fits at that, else the largest quarter step that does, never
+    // below 1 (a screen too small even then keeps its ratio).
+    static qreal FittingRatio(const QSize &available, qreal ratio);
+    // The menu of a row of the file list: Trim, Crop, Effect, Play, Remove, Open output folder.
+    QMenu *listMenu = nullptr;
+
+public slots:
+    // Opens the row menu over the row at `pos` (in the list's viewport); nothing off the rows.
+    void listviewContextMenu(const QPoint &pos);
+
+private:
+    void setupKeyboard();
+    void setupAccessibility();
+    // The list lit while files are dragged over it; the profile box's popup as wide as its
+    // longest name, and the chosen name in its hint.
+    void setupLooks();
+    // ---- end of keyboard, screen readers and placement
 
 public:
     // The controls, by the names the rest of the program and the tests use.

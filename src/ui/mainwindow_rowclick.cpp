@@ -29,8 +29,18 @@ const QString kNoSeparator = QStringLiteral("A file name cannot contain \"/\".")
 
 bool TForm1::listviewViewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        listviewMouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        const QModelIndex hit = listview->indexAt(e->position().toPoint());
+        // The right button asks for the row's menu: the row becomes current, no editor opens.
+        if (e->button() == Qt::RightButton && hit.isValid()) {
+            if (m_editingName)
+                listEditExit();
+            makeRowCurrent(hit.row());
+        } else {
+            listviewMouseDown(e->position().toPoint());
+        }
+    }
     // The list view still handles the press (selection) itself.
     return false;
 }

@@ -19,6 +19,7 @@ void TForm1::setupRun()
 {
     m_run = new ConversionRun(m_jobs, this);
     m_power = CreateLogindPower();
+    setupRunReports();
 
     connect(m_run, &ConversionRun::runStarted, this, &TForm1::UpdateControlStates);
     connect(m_run, &ConversionRun::jobStarted, this, [this](int, int totalSeconds) {

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
-#include <QPixmap>
+#include "widgets/skinpicture.h"
 
-// A panel that shows one skin picture across its whole area (a plain colour without one).
+#include <QtWidgets/QWidget>
+
+// A panel that shows one skin picture across its whole area (a plain colour without one), in
+// the rendering made for the screen's density.
 class TImagePanel : public QWidget
 {
     Q_OBJECT
@@ -11,6 +13,8 @@ public:
     explicit TImagePanel(QWidget *parent = nullptr);
     void setPicture(const QString &file);
     void setFallbackColor(const QColor &c) { m_fallback = c; update(); }
+    // A lit frame round the panel (files dragged over it).
+    void setHighlighted(bool on);
 
 signals:
     void mousePressed(Qt::MouseButton button);
@@ -20,6 +24,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QPixmap m_picture;
+    SkinPicture m_picture;
     QColor m_fallback{0x00, 0x80, 0x80};
+    bool m_highlighted = false;
 };

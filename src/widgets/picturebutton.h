@@ -1,10 +1,13 @@
 #pragma once
 
+#include "widgets/skinpicture.h"
+
 #include <QtWidgets/QAbstractButton>
-#include <QPixmap>
 
 // A skinned button: one picture each for the normal, pointer-over, pressed and disabled looks,
-// with an optional text drawn over it.
+// with an optional text drawn over it. It takes focus from the keyboard (Tab) only, so a click
+// never pulls focus out of a field; Space or Enter presses it, and the skin draws a ring round
+// it while it has focus.
 class TPictureButton : public QAbstractButton
 {
     Q_OBJECT
@@ -12,10 +15,22 @@ public:
     explicit TPictureButton(QWidget *parent = nullptr);
 
     // Loads skin/<name>-normal.png, -hover.png, -pressed.png and -disabled.png from the skin
-    // folder; a missing look falls back to the normal picture.
+    // folder (with their renderings for dense screens); a missing look falls back to the
+    // normal picture.
     void setSkin(const QString &name);
     // Replaces only the disabled look (the start button shows the run's state through it).
     void setDisabledPictureFile(const QString &path);
+
+    // A picture without an action (a tool bar separator): no focus, no pointer hand, mouse
+    // presses pass through, and screen readers are told it is a separator, not a button.
+    void setDecorative(bool decorative);
+    bool isDecorative() const { return m_decorative; }
+
+    // Gives the button a key and names the key in its hint (and in the hints of the caption
+    // labels it carries), after the hint's own text (or, without a hint, the button's name).
+    void setKey(const QKeySequence &key);
+    // The hint without the key's name.
+    QString plainHint() const { return m_plainHint.isNull() ? toolTip() : m_plainHint; }
 
     QSize sizeHint() const override;
 
@@ -23,10 +38,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QPixmap m_normal, m_hover, m_pressed, m_disabled;
+    SkinPicture m_normal, m_hover, m_pressed, m_disabled;
     bool m_hovered = false;
+    bool m_decorative = false;
+    QString m_plainHint;
 };
 
 // The folder the skin pictures are read from (InstallDir/skin).

@@ -12,7 +12,7 @@ QString SkinStyleSheet(const QString &skinDir)
 #suiImagePanel1 QLabel { color: #f1fbfa; background: transparent; }
 #suiImagePanel1 QLabel:disabled { color: #a9cfcc; }
 #suiImagePanel1 TPictureButton QLabel { color: #ffffff; }
-#suiImagePanel1 TPictureButton QLabel:disabled { color: #8fc7c2; }
+#suiImagePanel1 TPictureButton QLabel:disabled { color: #c4dbd9; }
 QLabel#appLabel { font-size: 13px; font-weight: bold; color: #ffffff; }
 QLabel#videoNamelabel { color: #ffffff; }
 QLabel#pretimeLabel { color: #d9f4f2; }
@@ -21,13 +21,13 @@ QLabel#progressEdit { color: #0a4f4c; }
 QComboBox, QLineEdit {
     background: #fbfefe; color: #083b39;
     border: 1px solid #04403e; border-radius: 3px;
-    selection-background-color: #14908a; selection-color: #ffffff;
+    selection-background-color: #0f7d78; selection-color: #ffffff;
 }
 QLineEdit { padding: 0 3px; }
 QComboBox { padding: 0 4px; }
 QComboBox:hover, QLineEdit:hover { border-color: #0b6864; }
 QComboBox:focus, QLineEdit:focus { border: 1px solid #1a8d88; }
-QComboBox:disabled, QLineEdit:disabled { background: #d7e2e1; color: #6d8584; }
+QComboBox:disabled, QLineEdit:disabled { background: #d7e2e1; color: #506261; }
 QComboBox::drop-down {
     width: 16px; border: none; border-left: 1px solid #9fc9c6;
     border-top-right-radius: 3px; border-bottom-right-radius: 3px;
@@ -39,19 +39,20 @@ QComboBox::down-arrow:on { image: url(@SKIN@/combo-arrow-pressed.png); }
 QComboBox::down-arrow:disabled { image: url(@SKIN@/combo-arrow-disabled.png); }
 QComboBox QAbstractItemView {
     background: #ffffff; color: #083b39; border: 1px solid #04403e;
-    selection-background-color: #14908a; selection-color: #ffffff; outline: 0;
+    selection-background-color: #0f7d78; selection-color: #ffffff; outline: 0;
 }
 
 QTreeView {
     background: #ffffff; alternate-background-color: #eef7f7; color: #0b2f2e;
     border: 1px solid #04403e;
-    selection-background-color: #14908a; selection-color: #ffffff;
+    selection-background-color: #0f7d78; selection-color: #ffffff;
 }
-QTreeView::item:selected { background: #14908a; color: #ffffff; }
+QTreeView::item:selected { background: #0f7d78; color: #ffffff; }
+QTreeView[dropTarget="true"] { border: 3px solid #f2b705; }
 QHeaderView::section {
     color: #ffffff; font-weight: bold; padding: 2px 4px;
     border: none; border-right: 1px solid #0a5e5b; border-bottom: 1px solid #04403e;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2fa29d, stop:1 #0d726e);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #24817c, stop:1 #0d726e);
 }
 
 QSlider::groove:horizontal {
@@ -81,7 +82,7 @@ QProgressBar::chunk {
 
 QPlainTextEdit, QTextEdit {
     background: #ffffff; color: #0b2f2e; border: 1px solid #7d9998;
-    selection-background-color: #14908a; selection-color: #ffffff;
+    selection-background-color: #0f7d78; selection-color: #ffffff;
 }
 QToolTip { color: #083b39; background: #f3fbfa; border: 1px solid #0b6864; padding: 2px; }
 )");

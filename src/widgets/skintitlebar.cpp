@@ -1,5 +1,6 @@
 #include "widgets/skintitlebar.h"
 
+#include "widgets/imagepanel.h"
 #include "widgets/picturebutton.h"
 
 #include <QMouseEvent>
@@ -13,9 +14,10 @@ TSkinTitleBar::TSkinTitleBar(const QString &caption, bool withIcon, QWidget *par
     setFixedHeight(Height);
     int left = 6;
     if (withIcon) {
-        auto *icon = new QLabel(this);
-        icon->setPixmap(QPixmap(SkinDir() + QStringLiteral("/icon-16.png")));
+        auto *icon = new TImagePanel(this);
+        icon->setPicture(SkinDir() + QStringLiteral("/icon-16.png"));
         icon->setGeometry(4, 3, 16, 16);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         left = 24;
     }
     m_caption = new QLabel(caption, this);
@@ -31,6 +33,8 @@ TSkinTitleBar::TSkinTitleBar(const QString &caption, bool withIcon, QWidget *par
     m_close->setObjectName(QStringLiteral("titleCloseBtn"));
     m_close->setSkin(QStringLiteral("close"));
     m_close->resize(20, 18);
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    m_close->setToolTip(QStringLiteral("Close  (Esc)"));
     connect(m_close, &TPictureButton::clicked, this, &TSkinTitleBar::closeClicked);
 }
 
@@ -50,7 +54,7 @@ void TSkinTitleBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x1f, 0x9e, 0x9a));
+    g.setColorAt(0, QColor(0x17, 0x86, 0x80));
     g.setColorAt(1, QColor(0x0b, 0x6b, 0x6b));
     p.fillRect(rect(), g);
 }

@@ -59,6 +59,8 @@ private slots:
     void lines();
     void splitAnywhere();
     void lastLineWaitsForFinish();
+    void failureReason_data();
+    void failureReason();
     void probe_data();
     void probe();
     void probeSizeNotNumber();
@@ -255,6 +257,30 @@ void TestEncoderOutput::probeForReal()
     QTEST(r.height, "height");
     QFETCH(bool, rejected);
     QVERIFY2(r.rejected == rejected, qPrintable(output));
+}
+
+// Why a conversion failed, in one line: the encoder's "Error:" text, else the line that failed.
+void TestEncoderOutput::failureReason_data()
+{
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("error line") << QStringList{"frame=1 time=0.04 bitrate=1\r", "Error: No such file or directory\n"}
+                                << "No such file or directory";
+    QTest::newRow("split between reads") << QStringList{"Err", "or:   cannot   open\r\n"} << "cannot open";
+    QTest::newRow("word without Error:") << QStringList{"Unknown encoder 'libfoo'\n"} << "Unknown encoder 'libfoo'";
+    QTest::newRow("Error: wins over an earlier word")
+        << QStringList{"Could not write header\n", "Error: the output folder is gone\n"} << "the output folder is gone";
+    QTest::newRow("success") << QStringList{kSuccess} << "";
+}
+
+void TestEncoderOutput::failureReason()
+{
+    QFETCH(QStringList, chunks);
+    EncoderOutput reader(EncoderOutput::Conversion);
+    for (const QString &chunk : chunks)
+        reader.feed(chunk);
+    reader.finish();
+    QTEST(reader.failureReason(), "reason");
 }
 
 QTEST_GUILESS_MAIN(TestEncoderOutput)

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "formfixture.h"
 
+#include <QScreen>
 #include <QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -37,7 +38,12 @@ private slots:
     {
         TForm1 &f = *m_w.form;
         QCOMPARE(f.size(), QSize(795, 562));
-        QCOMPARE(f.pos(), QPoint(249, 113));
+        // At its place where the screen holds it there, else moved wholly onto the screen.
+        const QRect screen = f.screen()->availableGeometry();
+        if (screen.contains(QRect(QPoint(249, 113), f.size())))
+            QCOMPARE(f.pos(), QPoint(249, 113));
+        else
+            QVERIFY(screen.contains(f.geometry()));
         for (QWidget *w : std::initializer_list<QWidget *>{f.addButton, f.aboutBtn, f.helpBtn, f.mUpBtn, f.mDownBtn,
                                                            f.delBtn, f.clearBtn, f.settingBtn, f.browseBtn, f.OpenBtn,
                                                            f.snapshotBtn, f.shotDirButton, f.logBtn, f.profileBox,
@@ -58,7 +64,7 @@ private slots:
         // Each tool button carries its caption inside it.
         QCOMPARE(f.addLabel->parentWidget(), static_cast<QWidget *>(f.addButton));
         QCOMPARE(f.addLabel->pos(), QPoint(20, 42));
-        QCOMPARE(f.helpLabel->toolTip(), QStringLiteral("what can I help you?"));
+        QVERIFY(f.helpLabel->toolTip().startsWith(QStringLiteral("what can I help you?")));
         QCOMPARE(f.startButton->geometry(), QRect(612, 456, 172, 98));
         QCOMPARE(f.listview->geometry(), QRect(14, 97, 481, 318));
     }

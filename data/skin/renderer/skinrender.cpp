@@ -8,6 +8,9 @@
 //                         moving the group id="icon" by one pixel in the pressed look
 //   --under file.svg@X,Y  paints the picture over that part of another picture first (for
 //                         BMP files, which have no transparency)
+//   --scales 1.5,2        also renders every picture at these ratios of its size, for dense
+//                         screens, beside it as output@1.5x.png, output@2x.png (the same name
+//                         scheme the program looks for)
 //
 // Exits with a message and a non-zero code when a source cannot be read or rendered, so a
 // broken picture fails the build instead of shipping blank.
@@ -104,13 +107,21 @@ QByteArray pressIcon(const QByteArray &svg, const QString &source)
     return out.toUtf8();
 }
 
-QImage render(const QByteArray &svg, const QString &source, QSize size)
+QSize scaled(QSize size, double scale)
+{
+    return QSize(qRound(size.width() * scale), qRound(size.height() * scale));
+}
+
+// The picture at `scale` times `size` (or the SVG's own size), drawn from the vectors, never
+// enlarged from a smaller rendering.
+QImage render(const QByteArray &svg, const QString &source, QSize size, double scale = 1.0)
 {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         fail(QStringLiteral("%1 is not a valid SVG").arg(source));
     if (!size.isValid())
         size = renderer.defaultSize();
+    size = scaled(size, scale);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -118,6 +129,15 @@ QImage render(const QByteArray &svg, const QString &source, QSize size)
     renderer.render(&p, QRectF(QPointF(0, 0), size));
     p.end();
     return image;
+}
+
+// "out.png" at 1.5 is "out@1.5x.png".
+QString scaledName(const QString &path, const QString &scale)
+{
+    if (scale.isEmpty())
+        return path;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return path.left(dot) + QLatin1Char('@') + scale + QLatin1Char('x') + path.mid(dot);
 }
 
 void save(const QImage &image, const QString &path)
@@ -148,6 +168,7 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     QSize size;
     QString palette, under;
+    QStringList scales{QString()}; // "" is the picture itself
     while (args.size() > 2 && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         const QString value = args.takeFirst();
@@ -157,11 +178,22 @@ int main(int argc, char *argv[])
             palette = value;
         else if (option == QLatin1String("--under"))
             under = value;
+        else if (option == QLatin1String("--scales"))
+            scales += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else
             fail(QStringLiteral("unknown option %1").arg(option));
     }
     if (args.size() != 2)
-        fail(QStringLiteral("usage: skinrender [--size WxH] [--looks palette.txt] [--under file.svg@X,Y] source.svg output"));
+        fail(QStringLiteral("usage: skinrender [--size WxH] [--looks palette.txt] [--under file.svg@X,Y] [--scales A,B] source.svg output"));
+    auto ratio = [](const QString &scale) {
+        if (scale.isEmpty())
+            return 1.0;
+        bool ok = false;
+        const double r = scale.toDouble(&ok);
+        if (!ok || r <= 0)
+            fail(QStringLiteral("bad scale '%1'").arg(scale));
+        return r;
+    };
     const QString source = args[0];
     const QString output = args[1];
     const QByteArray svg = readFile(source);
@@ -172,24 +204,30 @@ int main(int argc, char *argv[])
             QByteArray text = swapColours(svg, swaps[look]);
             if (look == 2)
                 text = pressIcon(text, source);
-            save(render(text, source, size), output + QLatin1Char('-') + QLatin1String(Looks[look]) + QStringLiteral(".png"));
+            const QString file = output + QLatin1Char('-') + QLatin1String(Looks[look]) + QStringLiteral(".png");
+            for (const QString &scale : std::as_const(scales))
+                save(render(text, source, size, ratio(scale)), scaledName(file, scale));
         }
         return 0;
     }
 
-    QImage picture = render(svg, source, size);
-    if (!under.isEmpty()) {
-        static const QRegularExpression placement(QStringLiteral("^(.+)@(\\d+),(\\d+)$"));
-        const QRegularExpressionMatch m = placement.match(under);
-        if (!m.hasMatch())
-            fail(QStringLiteral("bad --under '%1' (want file.svg@X,Y)").arg(under));
-        const QImage below = render(readFile(m.captured(1)), m.captured(1), QSize());
-        QImage base = below.copy(QRect(QPoint(m.captured(2).toInt(), m.captured(3).toInt()), picture.size()));
-        QPainter p(&base);
-        p.drawImage(0, 0, picture);
-        p.end();
-        picture = base;
+    for (const QString &scale : std::as_const(scales)) {
+        const double r = ratio(scale);
+        QImage picture = render(svg, source, size, r);
+        if (!under.isEmpty()) {
+            static const QRegularExpression placement(QStringLiteral("^(.+)@(\\d+),(\\d+)$"));
+            const QRegularExpressionMatch m = placement.match(under);
+            if (!m.hasMatch())
+                fail(QStringLiteral("bad --under '%1' (want file.svg@X,Y)").arg(under));
+            const QImage below = render(readFile(m.captured(1)), m.captured(1), QSize(), r);
+            const QPoint at(qRound(m.captured(2).toInt() * r), qRound(m.captured(3).toInt() * r));
+            QImage base = below.copy(QRect(at, picture.size()));
+            QPainter p(&base);
+            p.drawImage(0, 0, picture);
+            p.end();
+            picture = base;
+        }
+        save(picture, scaledName(output, scale));
     }
-    save(picture, output);
     return 0;
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+#include <QThread>
+
+class FakeNotificationsObject;
+
+// A stand-in for the desktop's notification service (org.freedesktop.Notifications) on a
+// private bus: it records every notification it is asked to show and can play the user
+// choosing one of its actions. It answers from a thread of its own, as a separate process would.
+class FakeNotifications
+{
+public:
+    struct Shown
+    {
+        uint id = 0;
+        QString appName, icon, summary, body;
+        QStringList actions; // key, label, key, label …
+    };
+
+    explicit FakeNotifications(const QString &busAddress, const QStringList &capabilities = {"body", "actions"});
+    ~FakeNotifications();
+    bool registered() const { return m_registered; }
+
+    QList<Shown> shown() const;
+    // Sends ActionInvoked for notification `id` with the action `key`.
+    void invokeAction(uint id, const QString &key);
+
+private:
+    QString m_connection;
+    QThread m_thread;
+    FakeNotificationsObject *m_object = nullptr;
+    bool m_registered = false;
+};
