@@ -29,7 +29,7 @@ via_convcore() {
     -ac 2 -ar 44100 -ab 128k -qscale 6 -threads 3 -s '480*320' -vol 100 "$work/convcore.mp4" >/dev/null
 }
 via_ffmpeg() {
-  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$clip" -t 20 -c:v mpeg4 -pix_fmt yuv420p -b:v 768k \
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$clip" -t 20 -c:v mpeg4 -pix_fmt yuv420p -profile:v 0 -level:v 4 -b:v 768k \
     -vf scale=480:320,setsar=1 -c:a aac -b:a 128k -ac 2 -ar 44100 -threads 3 -movflags +faststart \
     "$work/ffmpeg.mp4"
 }

@@ -92,7 +92,7 @@ void InputDumpReader::take(const QString &line)
 {
     static const QRegularExpression input(QStringLiteral("^\\[info\\] Input #0, (.+), from 'file:/proc/self/fd/\\d+':$"));
     static const QRegularExpression duration(QStringLiteral(
-        "^\\[info\\]   Duration: (N/A|(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)), start: (-?\\d+\\.\\d+), bitrate: (N/A|(\\d+) kb/s)$"));
+        "^\\[info\\]   Duration: (N/A|(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d))(?:, start: (-?\\d+\\.\\d+))?, bitrate: (N/A|(\\d+) kb/s)$"));
     static const QRegularExpression stream(QStringLiteral(
         "^\\[info\\]   Stream #0:(\\d+)(?:\\[0x[0-9a-f]+\\])?(?:\\([^)]*\\))?: (Video|Audio|Subtitle|Data|Attachment): ([A-Za-z0-9_]+)(.*)$"));
     static const QRegularExpression size(QStringLiteral(", (\\d{1,5})x(\\d{1,5})\\b"));
