@@ -77,4 +77,8 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=3,settb=1/1000,setpts='N*
 # a full-HD source for the H.264 profile of the source's own size
 ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest av_1920x1080.mp4
+# a VBR MP3 without the header that gives its length: 6 s of which ffmpeg guesses about 15 from
+# the bit rate of its quiet start
+ff -f lavfi -i "anullsrc=d=3:r=44100:cl=mono" -f lavfi -i "anoisesrc=d=3:a=0.5" \
+   -filter_complex "[0][1]concat=n=2:v=0:a=1" -c:a libmp3lame -q:a 0 -write_xing 0 vbr_no_header.mp3
 touch .stamp

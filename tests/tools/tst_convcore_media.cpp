@@ -331,6 +331,8 @@ void TestConvcoreMedia::normalEndsPass_data()
     QTest::newRow("MPEG-2 program stream") << "anamorphic_720x576.mpg" << "00:00:02" << "mp4";
     QTest::newRow("DV") << "dv_720x480.avi" << "00:00:01" << "mp4";
     QTest::newRow("mp3 to m4a") << "audio_only.mp3" << "00:00:03" << "m4a";
+    // Its length is a guess from the bit rate, far off; a guess is not held against the file.
+    QTest::newRow("VBR mp3 without its length header") << "vbr_no_header.mp3" << "00:00:14" << "m4a";
     QTest::newRow("picture only") << "video_only.mp4" << "00:00:02" << "mp4";
     QTest::newRow("frame rate lowered") << "av_640x480.mp4" << "00:00:04 -r 10" << "mp4";
 }
