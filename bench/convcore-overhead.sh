@@ -7,7 +7,7 @@
 # LENGTH=19 converts 19 of the 20 seconds instead: a job that ends before the source does, for
 # which convcore starts ffmpeg a second time once the input's length is known (not the target case).
 # Measured on 2 shared cores under a load of 3 to 9 (the wall figures swing with it, cpu is steady):
-#   20 s: wall ratio 0.97 / 0.97 / 1.05 / 1.15 / 1.19 over five runs of 7-9, cpu ratio 0.98 to 1.02;
+#   20 s: wall ratio 0.97 / 0.97 / 1.05 / 1.15 / 1.19 over five runs of 7-9, cpu ratio 0.97 to 1.02;
 #   LENGTH=19: wall 1.12, cpu 1.07 (the second ffmpeg start).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
