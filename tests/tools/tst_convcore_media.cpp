@@ -5,7 +5,7 @@
 
 #include "convcoretest.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "jobs/addfile.h"
 #include "jobs/encodercommand.h"
 #include "jobs/encoderoutput.h"
