@@ -168,3 +168,40 @@ QImage X11Display::grab(quint32 window)
     free(r);
     return image;
 }
+
+quint8 X11Display::keycodeOf(quint32 keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+    quint8 code = 0;
+    if (map) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int k = 0; k < count && !code; ++k)
+            if (syms[k * map->keysyms_per_keycode] == keysym)
+                code = quint8(setup->min_keycode + k);
+        free(map);
+    }
+    return code;
+}
+
+void X11Display::sendKey(quint32 window, char keysym, bool shift)
+{
+    const quint8 code = keycodeOf(quint8(keysym));
+    for (quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t e = {};
+        e.response_type = type;
+        e.detail = code;
+        e.time = XCB_CURRENT_TIME;
+        e.root = m_root;
+        e.event = window;
+        e.child = XCB_NONE;
+        e.same_screen = 1;
+        e.state = shift ? XCB_MOD_MASK_SHIFT : 0;
+        xcb_send_event(m_connection, 0, window,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&e));
+    }
+    xcb_flush(m_connection);
+}

@@ -34,9 +34,13 @@ public:
     bool hasWindowManager();                    // one that says so on the root window
     QList<quint32> managedWindows();            // the window manager's _NET_CLIENT_LIST
     QImage grab(quint32 window);                // null when the window is gone or unmapped
+    // Delivers a key press and its release to the window as events sent to it (not through the
+    // keyboard, whose state a test must not leave behind): `keysym` is a Latin-1 letter.
+    void sendKey(quint32 window, char keysym, bool shift = false);
 
 private:
     quint32 atom(const char *name);
+    quint8 keycodeOf(quint32 keysym);
     QByteArray property(quint32 window, quint32 property, quint32 type);
     void takeEvents();
     void collectTitled(quint32 window, const QString &title, int depth, QList<quint32> *found);

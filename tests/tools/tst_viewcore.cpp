@@ -52,13 +52,6 @@ QStringList command(const QString &file, const QString &second = QStringLiteral(
             QStringLiteral("-y"), QString::number(size.height()), file};
 }
 
-void sendKey(quint32 window, const QString &key)
-{
-    // xdotool delivers the press and the release to that window, as the program does.
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                                  QString::number(window), key});
-}
-
 QByteArray procStat(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -93,8 +86,8 @@ private slots:
     void cleanupTestCase();
     void cleanup();
 
-    void playsPausesAndQuits_data();
-    void playsPausesAndQuits();
+    void playsAndPauses_data();
+    void playsAndPauses();
     void startsAtTheSecondAsked_data();
     void startsAtTheSecondAsked();
     void endsAtTheEndOfTheFile();
@@ -174,7 +167,7 @@ bool TestViewcore::pictureSettles(quint32 window, bool changing)
     return false;
 }
 
-void TestViewcore::playsPausesAndQuits_data()
+void TestViewcore::playsAndPauses_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
@@ -183,7 +176,7 @@ void TestViewcore::playsPausesAndQuits_data()
         << QStringLiteral("my 'holiday' \"clip\" – été 夏 .mp4") << QSize(400, 300);
 }
 
-void TestViewcore::playsPausesAndQuits()
+void TestViewcore::playsAndPauses()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
@@ -195,26 +188,21 @@ void TestViewcore::playsPausesAndQuits()
     QVERIFY(m_player.waitForStarted());
     const quint32 window = waitForWindow(m_player.processId(), &m_player);
     QVERIFY2(window, m_player.readAllStandardError().constData());
-    // Once it carries the title it is finished: of the size asked for and on screen.
+    // Once it carries the title it has the size asked for; it is on screen as soon as the
+    // window manager has put it into its frame.
     QCOMPARE(m_x.sizeOf(window), size);
-    QVERIFY(m_x.isShown(window));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isShown(window), 5000);
     QVERIFY2(m_x.managedWindows().contains(window), "the window is not a top-level window of its own");
     QCOMPARE(processName(m_player.processId()), kPlayerName);
 
     QVERIFY2(pictureSettles(window, true), "the picture does not move while playing");
-    sendKey(window, QStringLiteral("p"));
+    m_x.sendKey(window, 'p');
     QVERIFY2(pictureSettles(window, false), "the picture keeps moving after P");
     const QImage paused = m_x.grab(window);
     QTest::qWait(1000);
     QVERIFY2(m_x.grab(window) == paused, "a paused picture moved");
-    sendKey(window, QStringLiteral("p"));
+    m_x.sendKey(window, 'p');
     QVERIFY2(pictureSettles(window, true), "a second P did not resume");
-
-    sendKey(window, QStringLiteral("q"));
-    QVERIFY2(m_player.waitForFinished(10000), "Q did not end the player");
-    QCOMPARE(m_player.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_player.exitCode(), 0);
-    QVERIFY(!m_x.windowsTitled(QStringLiteral("Preview")).contains(window));
 }
 
 void TestViewcore::startsAtTheSecondAsked_data()
@@ -238,7 +226,7 @@ void TestViewcore::startsAtTheSecondAsked()
     QVERIFY(m_player.waitForStarted());
     const quint32 window = waitForWindow(m_player.processId(), &m_player);
     QVERIFY2(window, m_player.readAllStandardError().constData());
-    sendKey(window, QStringLiteral("p"));
+    m_x.sendKey(window, 'p');
     QVERIFY(pictureSettles(window, false));
     const int shown = ConvcoreTest::grey(m_x.grab(window), 160, 140);
     QVERIFY2(shown > (greyOf2 + greyOf3) / 2,
@@ -266,7 +254,7 @@ void TestViewcore::endsWhenAsked_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("key q") << "q" << 0;
-    QTest::newRow("key Q with Shift") << "shift+q" << 0;
+    QTest::newRow("key Q with Shift") << "Q" << 0;
     QTest::newRow("SIGTERM") << "TERM" << 128 + SIGTERM;
 }
 
@@ -278,13 +266,17 @@ void TestViewcore::endsWhenAsked()
     QVERIFY(m_player.waitForStarted());
     const quint32 window = waitForWindow(m_player.processId(), &m_player);
     QVERIFY2(window, m_player.readAllStandardError().constData());
+    // Paused, it cannot reach the end of the clip and end by itself meanwhile.
+    m_x.sendKey(window, 'p');
+    QVERIFY(pictureSettles(window, false));
     if (how == QLatin1String("TERM"))
         m_player.terminate();
     else
-        sendKey(window, how);
+        m_x.sendKey(window, 'q', how == QLatin1String("Q"));
     QVERIFY(m_player.waitForFinished(10000));
     QCOMPARE(m_player.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_player.exitCode(), exitCode);
+    QVERIFY(!m_x.windowsTitled(QStringLiteral("Preview")).contains(window));
 }
 
 void TestViewcore::refusesWithoutAWindow_data()
@@ -356,6 +348,9 @@ void TestViewcore::endsWithItsParent()
                 pid = m_x.pidOf(w);
             }
     QVERIFY2(window, "the player under the stand-in parent showed no window");
+    // Paused, it cannot reach the end of the clip and end by itself meanwhile.
+    m_x.sendKey(window, 'p');
+    QVERIFY(pictureSettles(window, false));
 
     parent.kill();
     parent.waitForFinished();
