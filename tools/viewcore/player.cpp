@@ -14,21 +14,24 @@ namespace {
 // device plays silently. The window is a small preview, so OpenGL is not worth its start-up
 // (a second and more where it is rendered in software, as on a machine without a GPU).
 const char *const kOptions[][2] = {
-    {"title", "viewcore"},             // "Preview" once the window has its size and is shown
-    {"force-window", "yes"},           // a window even for sound alone, made once the file has opened
+    {"title", "viewcore"},             // "Preview" once the window is ready, see handle()
     {"keepaspect-window", "no"},       // the window keeps the size asked for; the picture fits in it
     {"hidpi-window-scale", "no"},
     {"vo", "xv,x11"},                  // X11 windows: the program finds and embeds those
     {"ao", "pipewire,pulse,alsa,null"},
     {"audio-client-name", "viewcore"},
     {"x11-name", "viewcore"},
-    {"idle", "no"},                    // the end of the file ends the player
+    {"idle", "once"},                  // waits for the file, and its end ends the player
+    {"force-window", "no"},            // "yes" once the file has opened, see handle()
     {"keep-open", "no"},
     {"input-default-bindings", "no"},  // only the keys bound below do anything
     {"input-vo-keyboard", "yes"},
     {"window-dragging", "no"},
     {"osd-level", "0"},
-    {"load-scripts", "no"},
+    {"load-scripts", "no"},            // no scripts: none of them has anything to do here
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
     {"ytdl", "no"},
     {"resume-playback", "no"},
     {"access-references", "no"},
@@ -91,7 +94,11 @@ bool Player::start(QString *error)
     mpv_observe_property(m_mpv, 0, "vo-configured", MPV_FORMAT_FLAG);
     for (const auto &k : kKeys) {
         const char *cmd[] = {"keybind", k[0], k[1], nullptr};
-        mpv_command(m_mpv, cmd);
+        if (const int rc = mpv_command(m_mpv, cmd); rc < 0) {
+            *error = QStringLiteral("libmpv refused the key %1: %2").arg(QLatin1String(k[0]),
+                                                                         QString::fromUtf8(mpv_error_string(rc)));
+            return false;
+        }
     }
     const QByteArray file = QFile::encodeName(m_request.file);
     const char *load[] = {"loadfile", file.constData(), nullptr};
@@ -141,12 +148,17 @@ void Player::handle(const mpv_event &event)
             m_windowComplaint = m_lastComplaint;
         break;
     }
+    case MPV_EVENT_FILE_LOADED:
+        // A window even for sound alone; asked for only now, so that a file that cannot be
+        // opened leaves no window behind, not even for a moment.
+        mpv_set_property_string(m_mpv, "force-window", "yes");
+        break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *prop = static_cast<const mpv_event_property *>(event.data);
         if (prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) && !m_windowOpened) {
             m_windowOpened = true;
-            // The program looks for this title and takes the window over as soon as it sees it:
-            // until now the window was not yet of the size asked for, nor on screen.
+            // The program looks for this title and takes the window over as soon as it sees it;
+            // until now the window was not yet of the size asked for, nor asked to be shown.
             mpv_set_property_string(m_mpv, "title", "Preview");
         }
         break;
