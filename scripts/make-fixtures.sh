@@ -38,6 +38,10 @@ ff -f lavfi -i "color=c=gray:s=320x240:r=25:d=5,format=yuv420p,geq=lum='60+40*tr
 ff -f lavfi -i testsrc=size=853x481:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
    -c:v libx264 -pix_fmt yuv444p -preset ultrafast -c:a aac -shortest odd_853x481.mkv
 
+# viewcore: a 4 s clip whose whole picture changes with every frame (its hue turns), with a tone
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4,hue=H=2*PI*t" -f lavfi -i sine=frequency=440:duration=4 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest moving_320x240.mp4
+
 touch .stamp
 
 # convcore, media as users bring it. Plain light grey pictures, so black bars show where they are.

@@ -5,6 +5,7 @@
 
 #include "childprocess.h"
 #include "ffmpegcommand.h"
+#include "ffmpegtools.h"
 #include "legacyoptions.h"
 #include "mediafacts.h"
 #include "outputfile.h"
@@ -282,14 +283,9 @@ int main(int argc, char **argv)
         args << QFile::decodeName(argv[i]);
 
     const ToolSettings settings = ToolSettings::load();
-    if (settings.accessToken.isEmpty()) {
-        Protocol::fail(QStringLiteral("no access word is configured (%1, section [Tools], key AccessToken); "
-                                      "nothing was run").arg(settings.iniPath));
-        return kAccessRefused;
-    }
-    if (args.isEmpty() || args.first() != settings.accessToken) {
-        Protocol::fail(QStringLiteral("access word missing or wrong: convcore is started by Clipwright "
-                                      "with the word from %1; nothing was run").arg(settings.iniPath));
+    const QString refusal = accessRefusal(settings, args, QStringLiteral("convcore"));
+    if (!refusal.isEmpty()) {
+        Protocol::fail(refusal);
         return kAccessRefused;
     }
 
