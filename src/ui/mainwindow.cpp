@@ -287,6 +287,7 @@ void TForm1::wireSignals()
     connect(listEdit, &QLineEdit::textChanged, this, &TForm1::listEditChange);
     connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
     connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
+    connect(settingBtn, &TPictureButton::clicked, this, &TForm1::settingBtnClick);
     EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
     EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });

@@ -23,6 +23,7 @@ class ConversionRun;
 class SystemPower;
 class QUrl;
 class TaboutFrm;
+class TSettingFrm;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -131,6 +132,8 @@ public:
 
     // The about box once it has been opened (it is kept), else null.
     TaboutFrm *aboutFrm() const { return m_about; }
+    // The settings dialog once it has been opened (it is kept), else null.
+    TSettingFrm *settingFrm() const { return m_settings; }
 
 public slots:
     void pathdirMouseUp();
@@ -148,6 +151,8 @@ public slots:
     void AQualityBtnSelect();
     // Shows the level a job's bit rate stands for against the shown profile's Normal rate.
     void ShowQualityLevel(const QString &bitRate, bool video);
+    // The advanced profile settings for the selected jobs.
+    void settingBtnClick();
 
     void listviewMouseDown(const QPoint &pos);
     void listEditChange();
@@ -167,6 +172,8 @@ private:
     QList<int> targetRows();
     void rejectDestination();
     void applyQualityChoice(bool video);
+    // The output path of the row's OutputExt in the destination folder, and its list cell.
+    void giveProfileOutputPath(int row);
     void openNameEditor(int row, int left, int width);
     void makeRowCurrent(int row);
     bool isListedSource(const QString &path) const;
@@ -175,6 +182,7 @@ private:
     bool m_editingName = false;
     QString m_nameBeforeEdit;
     TaboutFrm *m_about = nullptr;
+    TSettingFrm *m_settings = nullptr;
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
