@@ -38,4 +38,8 @@ ff -f lavfi -i "color=c=gray:s=320x240:r=25:d=5,format=yuv420p,geq=lum='60+40*tr
 ff -f lavfi -i testsrc=size=853x481:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
    -c:v libx264 -pix_fmt yuv444p -preset ultrafast -c:a aac -shortest odd_853x481.mkv
 
+# guards: a clip long enough that a conversion of it is still running while a test looks at it
+ff -f lavfi -i testsrc2=size=320x240:rate=5:duration=300 -f lavfi -i sine=frequency=440:duration=300 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -b:a 32k -shortest long_320x240.mp4
+
 touch .stamp
