@@ -42,8 +42,6 @@ ff -f lavfi -i testsrc=size=853x481:rate=25:duration=2 -f lavfi -i sine=frequenc
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4,hue=H=2*PI*t" -f lavfi -i sine=frequency=440:duration=4 \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest moving_320x240.mp4
 
-touch .stamp
-
 # convcore, media as users bring it. Plain light grey pictures, so black bars show where they are.
 # anamorphic PAL DVD-style MPEG-2: stored 720x576, shown 16:9 (1024x576); a white band over the
 # displayed left quarter (stored columns 0-179) shows where a crop cuts
@@ -85,4 +83,9 @@ ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=1 -f lavfi -i sine=frequ
 # the bit rate of its quiet start
 ff -f lavfi -i "anullsrc=d=3:r=44100:cl=mono" -f lavfi -i "anoisesrc=d=3:a=0.5" \
    -filter_complex "[0][1]concat=n=2:v=0:a=1" -c:a libmp3lame -q:a 0 -write_xing 0 vbr_no_header.mp3
+
+# guards: a clip long enough that a conversion of it is still running while a test looks at it
+ff -f lavfi -i testsrc2=size=320x240:rate=5:duration=300 -f lavfi -i sine=frequency=440:duration=300 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -b:a 32k -shortest long_320x240.mp4
+
 touch .stamp

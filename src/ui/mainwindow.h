@@ -21,6 +21,8 @@ class JobList;
 class QItemSelectionModel;
 class ConversionRun;
 class SystemPower;
+class ConversionGuard;
+class QSessionManager;
 class QUrl;
 class TaboutFrm;
 class TSettingFrm;
@@ -67,6 +69,13 @@ public:
     // The conversion run and the after-done actions.
     ConversionRun *run() const { return m_run; }
     void setSystemPower(std::unique_ptr<SystemPower> power);
+    // The shutdown and sleep guard the run holds; tests put in one that leaves the machine's
+    // system bus alone.
+    ConversionGuard *conversionGuard() const { return m_guard.get(); }
+    void setConversionGuard(std::unique_ptr<ConversionGuard> guard);
+    // What the shutdown and sleep guards ask: a conversion runs (from the first job's start to
+    // the run's end, the moment between two jobs included) and the list has rows.
+    bool conversionUnderWay() const;
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
@@ -81,9 +90,14 @@ public slots:
     void mDownBtnClick();
     void startButtonClick();
     void RunAfterDoneAction();
+    // The shutdown guard: the session manager asks whether the session may end.
+    void sessionEndRequested(QSessionManager &manager);
+    // The suspend guard: logind says the system is about to sleep.
+    void sleepAnnounced();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
@@ -97,10 +111,14 @@ private:
     void ClosePlayer();
 
     void setupRun();
+    void wireGuard();
+    // The guards' warning: the window restored and brought to the front, then the box.
+    void showSystemMessage(const QString &text);
 
     JobList *m_jobs = nullptr;
     ConversionRun *m_run = nullptr;
     std::unique_ptr<SystemPower> m_power;
+    std::unique_ptr<ConversionGuard> m_guard;
 
     TlogFrm *m_log;
     DestinationHistory m_history;
@@ -108,6 +126,8 @@ private:
     PreviewState m_preview = PreviewState::Idle;
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
+    // The log window went away with the minimised application and comes back with it.
+    bool m_logMinimised = false;
 
     // ---- Destination folder, profile and quality choice, row click and renaming, about and help
 public:
