@@ -34,7 +34,10 @@ void waitUntil(const std::function<bool()> &done, int ms)
 // Whether the panel shows anything but black.
 bool showsPicture(QWidget *panel)
 {
-    const QImage image = panel->screen()->grabWindow(panel->winId()).toImage();
+    // Grabbed through the top-level window, which shows its children's pictures as well.
+    const QRect r = panel->geometry();
+    const QImage image =
+        panel->screen()->grabWindow(panel->window()->winId(), r.x(), r.y(), r.width(), r.height()).toImage();
     for (int y = 0; y < image.height(); y += 8)
         for (int x = 0; x < image.width(); x += 8)
             if (qGray(image.pixel(x, y)) > 40)
