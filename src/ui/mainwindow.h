@@ -26,6 +26,9 @@ class QSessionManager;
 class QUrl;
 class TaboutFrm;
 class TSettingFrm;
+class PreviewPlayer;
+class ToolRun;
+class QTimer;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -206,6 +209,36 @@ private:
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
+
+    // ---- Preview player and snapshots
+public:
+    // The second of the file the player shows: the slider's second at its start, one more a tick.
+    int PreviewClock = 0;
+    // The embedded player (PlayerWindow is its window) and the one-second tick that drives the clock.
+    PreviewPlayer *player() const { return m_player; }
+    QTimer *PreviewTimer = nullptr;
+
+public slots:
+    void previewBtnClick();
+    void pauseBtnClick();
+    void stopBtnClick();
+    void PreviewTick();
+    void TrackBar1Change();
+    void snapshotBtnClick();
+    void shotDirButtonClick();
+
+private:
+    void wirePreview();
+    bool trackBarEvent(QEvent *event);
+    void playerAdopted();
+    // Back to the start of the file with no player: the end of the file, or a player that quit.
+    void endPreview();
+    // The state the preview rests in without a player.
+    PreviewState previewRestState() const;
+
+    PreviewPlayer *m_player = nullptr;
+    ToolRun *m_snapshotRun = nullptr;
+    // ---- end of preview player and snapshots
 
 public:
     // The controls, by the names the rest of the program and the tests use.

@@ -210,19 +210,16 @@ void TForm1::moveSelectedRow(int direction)
 
 void TForm1::resetPreview(bool closePlayer)
 {
-    PreviewSource.clear();
-    PreviewDuration = 0;
     videoNamelabel->setText(QStringLiteral("Preview the source file"));
     videoNamelabel->adjustSize();
     TrackBar1->setValue(0);
     pretimeLabel->setText(QStringLiteral("00:00:00 / 00:00:00"));
+    PreviewSource.clear();
+    PreviewDurationText.clear();
+    PreviewDuration = 0;
+    PreviewClock = 0;
     m_preview = PreviewState::Idle;
     UpdateControlStates();
     if (closePlayer)
         ClosePlayer();
-}
-
-void TForm1::ClosePlayer()
-{
-    // The embedded player arrives with the preview; until then there is nothing to close.
 }
