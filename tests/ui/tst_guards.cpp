@@ -23,8 +23,10 @@ QList<qint64> encodersOf(qint64 parent)
     QList<qint64> pids;
     const QString out = Desktop::run("pgrep", {"-a", "-P", QString::number(parent), "-x", "convcore"});
     for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
-        if (!line.contains(" -t 0.001 "))
-            pids << line.section(' ', 0, 0).toLongLong();
+        const qint64 pid = line.section(' ', 0, 0).toLongLong();
+        // Never 0 or less: kill() would take that for this whole process group.
+        if (pid > 0 && !line.contains(" -t 0.001 "))
+            pids << pid;
     }
     return pids;
 }
