@@ -21,9 +21,14 @@ class JobList;
 class QItemSelectionModel;
 class ConversionRun;
 class SystemPower;
+class ConversionGuard;
+class QSessionManager;
 class QUrl;
 class TaboutFrm;
 class TSettingFrm;
+class PreviewPlayer;
+class ToolRun;
+class QTimer;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -67,6 +72,13 @@ public:
     // The conversion run and the after-done actions.
     ConversionRun *run() const { return m_run; }
     void setSystemPower(std::unique_ptr<SystemPower> power);
+    // The shutdown and sleep guard the run holds; tests put in one that leaves the machine's
+    // system bus alone.
+    ConversionGuard *conversionGuard() const { return m_guard.get(); }
+    void setConversionGuard(std::unique_ptr<ConversionGuard> guard);
+    // What the shutdown and sleep guards ask: a conversion runs (from the first job's start to
+    // the run's end, the moment between two jobs included) and the list has rows.
+    bool conversionUnderWay() const;
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
@@ -81,9 +93,14 @@ public slots:
     void mDownBtnClick();
     void startButtonClick();
     void RunAfterDoneAction();
+    // The shutdown guard: the session manager asks whether the session may end.
+    void sessionEndRequested(QSessionManager &manager);
+    // The suspend guard: logind says the system is about to sleep.
+    void sleepAnnounced();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
@@ -97,10 +114,14 @@ private:
     void ClosePlayer();
 
     void setupRun();
+    void wireGuard();
+    // The guards' warning: the window restored and brought to the front, then the box.
+    void showSystemMessage(const QString &text);
 
     JobList *m_jobs = nullptr;
     ConversionRun *m_run = nullptr;
     std::unique_ptr<SystemPower> m_power;
+    std::unique_ptr<ConversionGuard> m_guard;
 
     TlogFrm *m_log;
     DestinationHistory m_history;
@@ -108,6 +129,8 @@ private:
     PreviewState m_preview = PreviewState::Idle;
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
+    // The log window went away with the minimised application and comes back with it.
+    bool m_logMinimised = false;
 
     // ---- Destination folder, profile and quality choice, row click and renaming, about and help
 public:
@@ -186,6 +209,36 @@ private:
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
+
+    // ---- Preview player and snapshots
+public:
+    // The second of the file the player shows: the slider's second at its start, one more a tick.
+    int PreviewClock = 0;
+    // The embedded player (PlayerWindow is its window) and the one-second tick that drives the clock.
+    PreviewPlayer *player() const { return m_player; }
+    QTimer *PreviewTimer = nullptr;
+
+public slots:
+    void previewBtnClick();
+    void pauseBtnClick();
+    void stopBtnClick();
+    void PreviewTick();
+    void TrackBar1Change();
+    void snapshotBtnClick();
+    void shotDirButtonClick();
+
+private:
+    void wirePreview();
+    bool trackBarEvent(QEvent *event);
+    void playerAdopted();
+    // Back to the start of the file with no player: the end of the file, or a player that quit.
+    void endPreview();
+    // The state the preview rests in without a player.
+    PreviewState previewRestState() const;
+
+    PreviewPlayer *m_player = nullptr;
+    ToolRun *m_snapshotRun = nullptr;
+    // ---- end of preview player and snapshots
 
 public:
     // The controls, by the names the rest of the program and the tests use.

@@ -214,13 +214,12 @@ void TForm1::resetPreview(bool closePlayer)
     videoNamelabel->adjustSize();
     TrackBar1->setValue(0);
     pretimeLabel->setText(QStringLiteral("00:00:00 / 00:00:00"));
+    PreviewSource.clear();
+    PreviewDurationText.clear();
+    PreviewDuration = 0;
+    PreviewClock = 0;
     m_preview = PreviewState::Idle;
     UpdateControlStates();
     if (closePlayer)
         ClosePlayer();
-}
-
-void TForm1::ClosePlayer()
-{
-    // The embedded player arrives with the preview; until then there is nothing to close.
 }
