@@ -137,8 +137,12 @@ void benchLog()
     auto timeThousand = [&] {
         QElapsedTimer c;
         c.start();
-        for (int i = 0; i < 1000; ++i)
+        // Ten lines a progress tick, with the window's events handled between ticks as in a run.
+        for (int i = 0; i < 1000; ++i) {
             log->append(line, true);
+            if (i % 10 == 9)
+                QCoreApplication::processEvents();
+        }
         return c.nsecsElapsed() / 1e6;
     };
     const double first = timeThousand();

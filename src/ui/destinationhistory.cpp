@@ -6,12 +6,14 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
+// The order of the list: by the case-folded texts, as load() sorts them.
 bool lessIgnoringCase(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+    return a.toCaseFolded() < b.toCaseFolded();
 }
 
 } // namespace
@@ -51,9 +53,17 @@ void DestinationHistory::load(const QString &file)
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(bytes);
     m_fileWasUnreadable = decode.hasError() || bytes.contains('\0');
-    // New texts are gathered first and sorted once: inserting each into its place would cost
-    // time growing with the square of the file's length.
-    QStringList fresh;
+    // New texts are gathered first and sorted once, by their case-folded form (the order a
+    // comparison without case gives): inserting each into its place would cost time growing
+    // with the square of the file's length.
+    struct Entry
+    {
+        QString folded;
+        QString text;
+    };
+    std::vector<Entry> all;
+    for (const QString &e : std::as_const(m_entries))
+        all.push_back({e.toCaseFolded(), e});
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -63,17 +73,18 @@ void DestinationHistory::load(const QString &file)
         if (!isText) {
             m_fileWasUnreadable = true;
         } else if (!line.trimmed().isEmpty()) {
-            const QString folded = line.toCaseFolded();
+            QString folded = line.toCaseFolded();
             if (!m_folded.contains(folded)) {
                 m_folded.insert(folded);
-                fresh.append(line);
+                all.push_back({std::move(folded), std::move(line)});
             }
         }
     }
-    std::stable_sort(fresh.begin(), fresh.end(), lessIgnoringCase);
-    const qsizetype old = m_entries.size();
-    m_entries.append(fresh);
-    std::inplace_merge(m_entries.begin(), m_entries.begin() + old, m_entries.end(), lessIgnoringCase);
+    std::sort(all.begin(), all.end(), [](const Entry &a, const Entry &b) { return a.folded < b.folded; });
+    m_entries.clear();
+    m_entries.reserve(qsizetype(all.size()));
+    for (Entry &e : all)
+        m_entries.append(std::move(e.text));
 }
 
 bool DestinationHistory::createIfMissing(const QString &file)
