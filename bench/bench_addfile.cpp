@@ -175,7 +175,11 @@ int main(int argc, char **argv)
         benchLog();
     if (all || args.contains("startup"))
         benchStartup(dir, 100000);
-    if (all || args.contains("add"))
-        benchAdding(dir, 500);
+    if (all || args.contains("add")) {
+        // "add N" adds N files instead of 500.
+        const int at = int(args.indexOf("add"));
+        const int count = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : 500;
+        benchAdding(dir, count > 0 ? count : 500);
+    }
     return 0;
 }
