@@ -20,6 +20,8 @@ class TlogFrm;
 class JobList;
 class QItemSelectionModel;
 class ConversionRun;
+class AddQueue;
+struct AddOutcome;
 class SystemPower;
 class ConversionGuard;
 class QSessionManager;
@@ -45,8 +47,14 @@ public:
     JobList *jobs() const { return m_jobs; }
     QItemSelectionModel *selection() const;
 
-    // Adds files in order, each probed first; stops at a conversion error.
+    // Adds files in order, each probed first; stops at a conversion error. Returns at once: the
+    // probes run beside the window, which stays live; "Adding N of M…" shows meanwhile.
     void AddFiles(const QStringList &names);
+    // True while added files are still being probed or handed out.
+    bool addingFiles() const;
+    // Esc or a second press of Add: the files not yet probed are not added.
+    void cancelAdding();
+    AddQueue *adder() const { return m_adder; }
     // The open dialog of the Add button; tests replace it.
     std::function<QStringList()> openFilesDialog;
     // The row of the selected job for an action that needs one (the edit dialogs, the preview):
@@ -101,6 +109,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();
@@ -117,9 +126,13 @@ private:
     void wireGuard();
     // The guards' warning: the window restored and brought to the front, then the box.
     void showSystemMessage(const QString &text);
+    void setupAdding();
+    void fileAdded(const AddOutcome &outcome, const QString &destination);
+    void showStatusText(const QString &text);
 
     JobList *m_jobs = nullptr;
     ConversionRun *m_run = nullptr;
+    AddQueue *m_adder = nullptr;
     std::unique_ptr<SystemPower> m_power;
     std::unique_ptr<ConversionGuard> m_guard;
 
