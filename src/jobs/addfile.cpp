@@ -3,13 +3,15 @@
 #include "base/paths.h"
 #include "base/toolsettings.h"
 #include "jobs/encoderoutput.h"
+#include "jobs/rename.h"
+#include "platform/privatefolder.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 
@@ -67,27 +69,34 @@ ToolCommand ProbeCommand(const QString &accessWord, const QString &source, const
     return cmd;
 }
 
-QString ProbeScratchFile()
+QString ProbeScratchFile(int slot)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/clipwright-inadd.wmv");
+    QString dir = PrivateRuntimeFolder().path;
+    if (dir.isEmpty()) {
+        // No folder of the account's own: one made for this run alone, under a name no one can guess.
+        static QTemporaryDir own;
+        dir = own.path();
+    }
+    const QString suffix = slot > 0 ? QStringLiteral("-%1").arg(slot) : QString();
+    return dir + QStringLiteral("/clipwright-inadd") + suffix + QStringLiteral(".wmv");
+}
+
+AddOutcome ProbeCannotStart(const QString &name)
+{
+    AddOutcome out;
+    out.kind = AddOutcome::CannotStart;
+    out.message = QStringLiteral("Video or audio file: ") + QFileInfo(name).fileName()
+                  + QStringLiteral("  is not valid and fails to load.");
+    return out;
 }
 
 AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
 {
-    AddOutcome out;
     const QString source = QFileInfo(name).absoluteFilePath();
-    const QString quoted = QLatin1Char('"') + source + QLatin1Char('"');
-    const QString fileName = QFileInfo(name).fileName();
-
     ToolRun probe(ToolStartup::Probe);
-    if (!StartTool(ProbeCommand(AccessToken(), source, ProbeScratchFile()), probe)) {
-        out.kind = AddOutcome::CannotStart;
-        out.message = QStringLiteral("Video or audio file: ") + fileName + QStringLiteral("  is not valid and fails to load.");
-        return out;
-    }
+    if (!StartTool(ProbeCommand(AccessToken(), source, ProbeScratchFile()), probe))
+        return ProbeCannotStart(name);
+    QString probeOutput;
 
     // The add waits for its probe, but never forever: a probe that hangs is ended.
     QElapsedTimer clock;
@@ -95,7 +104,7 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     bool hung = false;
     QProcess *p = probe.process();
     while (p->state() != QProcess::NotRunning) {
-        out.probeOutput += ReadToolOutput(probe);
+        probeOutput += ReadToolOutput(probe);
         const int left = probeTimeoutMs - int(clock.elapsed());
         if (left <= 0) {
             hung = true;
@@ -105,7 +114,17 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
         }
         p->waitForFinished(qMin(left, 100));
     }
-    out.probeOutput += ReadToolOutput(probe);
+    probeOutput += ReadToolOutput(probe);
+    return AddProbedFile(name, probeOutput, hung, choices);
+}
+
+AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices)
+{
+    AddOutcome out;
+    out.probeOutput = probeOutput;
+    const QString source = QFileInfo(name).absoluteFilePath();
+    const QString quoted = QLatin1Char('"') + source + QLatin1Char('"');
+    const QString fileName = QFileInfo(name).fileName();
 
     const ProbeResult result = ParseProbeOutput(out.probeOutput);
     if (hung || (!out.probeOutput.isEmpty() && result.rejected)) {
@@ -114,9 +133,24 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
         return out;
     }
 
-    TStartRecord &rec = *(out.row.record = std::make_shared<TStartRecord>());
+    // The name is freed from existing files in the field's folder as it stands, then fitted to
+    // the folder the job gets: a path past 255 characters loses stem characters, never its folder
+    // or extension. A folder that leaves no room for a name rejects the file.
     const QString ext = OutputExtOf(choices.profileName);
-    const QString outName = UniqueOutputName(choices.destination, withExtension(fileName, ext), ext);
+    const QString wanted = withExtension(fileName, ext);
+    const QString free = ResolveNameClash(choices.destination, wanted, ext, [](const QString &) {
+        return ClashChoice::NewName;
+    });
+    const QString folder = CheckDestinationFolder(choices.destination, Paths().HomeDir, Paths().UserDataDir);
+    const QString outName = FitNameToFolder(folder, free.isEmpty() ? wanted : free, ext);
+    if (outName.isEmpty()) {
+        out.kind = AddOutcome::Rejected;
+        out.message = QStringLiteral("Video or audio file: ") + quoted + QStringLiteral("  is not valid and fails to load. ");
+        return out;
+    }
+    choices.destination = folder;
+
+    TStartRecord &rec = *(out.row.record = std::make_shared<TStartRecord>());
 
     out.row.cells[JobList::SourceColumn] = fileName;
     out.row.cells[JobList::FileSizeColumn] = FileSizeText(QFileInfo(source).size());
@@ -144,7 +178,6 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     rec.ProfileName = choices.profileName;
     rec.OutputExt = ext;
 
-    choices.destination = CheckDestinationFolder(choices.destination, Paths().HomeDir, Paths().UserDataDir);
     rec.OutputFile = JoinFolder(choices.destination, outName);
     rec.ZoomMode = ZoomKeepOriginal;
     rec.CropTop = rec.CropLeft = rec.CropRight = rec.CropBottom = QString();

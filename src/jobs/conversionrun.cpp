@@ -105,6 +105,7 @@ void ConversionRun::nextRow()
         m_timer.start();
         if (!m_clock.isValid())
             m_clock.start();
+        m_sinceOutput.start();
         try {
             m_totalSeconds = ClockTextToSeconds(job.ClipLength);
         } catch (const EConvertError &e) {
@@ -125,8 +126,17 @@ void ConversionRun::nextRow()
 void ConversionRun::Timer1Timer()
 {
     const QString chunk = ReadToolOutput(m_encoder);
-    if (chunk.isEmpty())
+    if (chunk.isEmpty()) {
+        if (!m_jobFinished && m_sinceOutput.isValid() && m_sinceOutput.hasExpired(m_stallTimeoutMs)) {
+            // Stopped or hung: the row fails and the run goes on with the next one.
+            const QString reason = QStringLiteral("the encoder stopped responding (nothing for %1 s); it was ended.")
+                                       .arg(m_stallTimeoutMs / 1000);
+            emit output(QStringLiteral("\nError: ") + reason + QLatin1Char('\n'));
+            endJob(false, reason);
+        }
         return;
+    }
+    m_sinceOutput.start();
     handleChunk(chunk, m_reader.feed(chunk));
 }
 

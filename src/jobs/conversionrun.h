@@ -28,6 +28,11 @@ public:
     // The current job is given up (the user chose to exit): its encoder is ended.
     void abandonJob();
 
+    // An encoder that prints nothing for this long is taken for hung: it is ended and its row
+    // fails. Two minutes unless a test shortens it.
+    static constexpr int DefaultStallTimeoutMs = 120000;
+    void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
+
     // v·100 / total rounded half to even; -1 when total is 0.
     static int Percentage(int seconds, int totalSeconds);
     // The wall-clock seconds still needed for `mediaLeft` seconds of media, at the speed shown
@@ -87,4 +92,6 @@ private:
     int m_mediaDone = 0;         // media seconds of the jobs already ended
     int m_currentSeconds = 0;    // media seconds of the current job converted so far
     Summary m_summary;
+    int m_stallTimeoutMs = DefaultStallTimeoutMs;
+    QElapsedTimer m_sinceOutput;
 };

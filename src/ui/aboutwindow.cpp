@@ -10,6 +10,7 @@
 #include "widgets/skintitlebar.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QtWidgets/QLabel>
 
@@ -90,7 +91,19 @@ TaboutFrm::TaboutFrm(UrlOpener openUrl, QWidget *parent)
         link->setCursor(Qt::PointingHandCursor);
         setTextColour(link, kLinkColour);
         link->installEventFilter(this);
+        // Reached with Tab and followed with Enter or Space; a dotted frame marks the focus.
+        link->setFocusPolicy(Qt::TabFocus);
+        link->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; } QLabel:focus { border: 1px dotted #0000ff; }"));
+        link->adjustSize();
     }
+    Label2->setBuddy(supportLabel);
+    Label3->setBuddy(HomepageLabel);
+    supportLabel->setAccessibleName(QStringLiteral("Support: ") + m_links.SupportUrl);
+    HomepageLabel->setAccessibleName(QStringLiteral("Homepage: ") + m_links.HomepageUrl);
+    Image1->setAccessibleName(Label1->text().simplified());
+    setTabOrder(supportLabel, HomepageLabel);
+    // The keyboard starts on the first link.
+    supportLabel->setFocus();
 }
 
 bool TaboutFrm::eventFilter(QObject *watched, QEvent *event)
@@ -105,6 +118,14 @@ bool TaboutFrm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Leave:
         support ? supportLabelMouseLeave() : HomepageLabelMouseLeave();
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            support ? supportLabelClick() : HomepageLabelClick();
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonRelease: {
         const auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->rect().contains(e->position().toPoint()))

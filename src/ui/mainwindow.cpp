@@ -1,9 +1,12 @@
 #include "ui/mainwindow.h"
 
 #include "base/paths.h"
+#include "base/toolsettings.h"
+#include "jobs/addqueue.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
 #include "platform/desktopnotifier.h"
+#include "platform/conversionguard.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
@@ -20,6 +23,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -39,6 +43,7 @@ TForm1::TForm1(TlogFrm *log, QWidget *parent)
     buildControls();
     setupJobList();
     setupRun();
+    setupAdding();
     FormCreate();
     wireSignals();
     UpdateControlStates();
@@ -81,7 +86,7 @@ void TForm1::buildControls()
         b->setGeometry(x, y, w, h);
         b->setText(text);
         if (!hint.isEmpty())
-            b->setToolTip(hint);
+            b->setHint(hint);
         return b;
     };
     auto combo = [&](const char *name, int x, int y, int w, int h, const QStringList &items) {
@@ -221,8 +226,11 @@ void TForm1::UpdateControlStates()
 {
     const bool hasRows = m_jobs->rowCount() > 0;
     const bool running = m_run->isRunning();
+    const bool adding = m_adder->isBusy();
 
-    listview->setVisible(hasRows || m_addingFiles);
+    listview->setVisible(hasRows || m_addingFiles || adding);
+    // While files are being added, Add stops the add.
+    addButton->setHint(adding ? QStringLiteral("stop adding") : QStringLiteral("add  movies"));
     for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
         b->setEnabled(hasRows);
     // Off while a job's encoder runs; between two jobs of a run it lights up again.
@@ -233,12 +241,19 @@ void TForm1::UpdateControlStates()
     ProgressBar1->setTextVisible(running);
 
     const bool playing = m_preview == PreviewState::Playing;
+    // Play and Pause share a place: the keyboard's focus goes over to the one that shows.
+    const bool playPauseFocused = previewBtn->hasFocus() || pauseBtn->hasFocus();
     previewBtn->setVisible(!playing);
     previewBtn->setEnabled(m_preview != PreviewState::Idle && !playing);
     pauseBtn->setVisible(playing);
     pauseBtn->setEnabled(playing);
     stopBtn->setEnabled(playing || m_preview == PreviewState::Paused);
     TrackBar1->setEnabled(m_preview != PreviewState::Idle && m_preview != PreviewState::Armed);
+    if (playPauseFocused) {
+        TPictureButton *shown = playing ? pauseBtn : previewBtn;
+        if (shown->isEnabled())
+            shown->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TForm1::FormCreate()
@@ -260,6 +275,13 @@ void TForm1::FormCreate()
     if (QFileInfo::exists(paths.DestinationHistoryFile))
         m_history.load(paths.DestinationHistoryFile);
     m_history.add(pathdir->text());
+
+    // A missing access word is told once, plainly, rather than as every file failing to load.
+    if (const QString problem = AccessTokenProblem(); !problem.isEmpty()) {
+        if (m_log)
+            m_log->append(problem + QLatin1Char('\n'), false);
+        QTimer::singleShot(0, this, [this, problem] { Messages::ShowMessage(this, problem); });
+    }
 }
 
 void TForm1::wireSignals()
@@ -287,6 +309,7 @@ void TForm1::wireSignals()
     connect(listEdit, &QLineEdit::textChanged, this, &TForm1::listEditChange);
     connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
     connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
+    connect(settingBtn, &TPictureButton::clicked, this, &TForm1::settingBtnClick);
     EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
     EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
@@ -296,6 +319,7 @@ void TForm1::wireSignals()
     setupAccessibility();
     setupKeyboard();
     setupLooks();
+    wirePreview();
 }
 
 void TForm1::wakeUp()
@@ -310,7 +334,23 @@ void TForm1::wakeUp()
 
 void TForm1::minBtnClick()
 {
+    // The whole application goes: the log window has no task bar entry of its own, so it is put
+    // away and comes back when the main window is restored.
+    if (m_log && m_log->isVisible()) {
+        m_log->hide();
+        m_logMinimised = true;
+    }
     showMinimized();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_logMinimised) {
+        m_logMinimised = false;
+        if (m_log)
+            m_log->show();
+    }
 }
 
 void TForm1::logBtnClick()
@@ -333,6 +373,8 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // Whatever ended the program, the shutdown and sleep guard goes with it.
+    m_guard->conversionStopped();
     EndProcessesByName(QStringLiteral("viewcore.exe"));
     EndProcessesByName(QStringLiteral("convcore.exe"));
     const QString file = Paths().DestinationHistoryFile;

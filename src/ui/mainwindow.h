@@ -21,10 +21,18 @@ class TlogFrm;
 class JobList;
 class QItemSelectionModel;
 class ConversionRun;
+class AddQueue;
+struct AddOutcome;
 class SystemPower;
+class ConversionGuard;
+class QSessionManager;
 class QUrl;
 class TaboutFrm;
 class DesktopNotifier;
+class TSettingFrm;
+class PreviewPlayer;
+class ToolRun;
+class QTimer;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -41,8 +49,14 @@ public:
     JobList *jobs() const { return m_jobs; }
     QItemSelectionModel *selection() const;
 
-    // Adds files in order, each probed first; stops at a conversion error.
+    // Adds files in order, each probed first; stops at a conversion error. Returns at once: the
+    // probes run beside the window, which stays live; "Adding N of M…" shows meanwhile.
     void AddFiles(const QStringList &names);
+    // True while added files are still being probed or handed out.
+    bool addingFiles() const;
+    // Esc or a second press of Add: the files not yet probed are not added.
+    void cancelAdding();
+    AddQueue *adder() const { return m_adder; }
     // The open dialog of the Add button; tests replace it.
     std::function<QStringList()> openFilesDialog;
     // The row of the selected job for an action that needs one (the edit dialogs, the preview):
@@ -68,6 +82,13 @@ public:
     // The conversion run and the after-done actions.
     ConversionRun *run() const { return m_run; }
     void setSystemPower(std::unique_ptr<SystemPower> power);
+    // The shutdown and sleep guard the run holds; tests put in one that leaves the machine's
+    // system bus alone.
+    ConversionGuard *conversionGuard() const { return m_guard.get(); }
+    void setConversionGuard(std::unique_ptr<ConversionGuard> guard);
+    // What the shutdown and sleep guards ask: a conversion runs (from the first job's start to
+    // the run's end, the moment between two jobs included) and the list has rows.
+    bool conversionUnderWay() const;
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
@@ -82,9 +103,15 @@ public slots:
     void mDownBtnClick();
     void startButtonClick();
     void RunAfterDoneAction();
+    // The shutdown guard: the session manager asks whether the session may end.
+    void sessionEndRequested(QSessionManager &manager);
+    // The suspend guard: logind says the system is about to sleep.
+    void sleepAnnounced();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();
@@ -98,10 +125,18 @@ private:
     void ClosePlayer();
 
     void setupRun();
+    void wireGuard();
+    // The guards' warning: the window restored and brought to the front, then the box.
+    void showSystemMessage(const QString &text);
+    void setupAdding();
+    void fileAdded(const AddOutcome &outcome, const QString &destination);
+    void showStatusText(const QString &text);
 
     JobList *m_jobs = nullptr;
     ConversionRun *m_run = nullptr;
+    AddQueue *m_adder = nullptr;
     std::unique_ptr<SystemPower> m_power;
+    std::unique_ptr<ConversionGuard> m_guard;
 
     TlogFrm *m_log;
     DestinationHistory m_history;
@@ -109,6 +144,8 @@ private:
     PreviewState m_preview = PreviewState::Idle;
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
+    // The log window went away with the minimised application and comes back with it.
+    bool m_logMinimised = false;
 
     // ---- Destination folder, profile and quality choice, row click and renaming, about and help
 public:
@@ -133,6 +170,8 @@ public:
 
     // The about box once it has been opened (it is kept), else null.
     TaboutFrm *aboutFrm() const { return m_about; }
+    // The settings dialog once it has been opened (it is kept), else null.
+    TSettingFrm *settingFrm() const { return m_settings; }
 
 public slots:
     void pathdirMouseUp();
@@ -150,6 +189,8 @@ public slots:
     void AQualityBtnSelect();
     // Shows the level a job's bit rate stands for against the shown profile's Normal rate.
     void ShowQualityLevel(const QString &bitRate, bool video);
+    // The advanced profile settings for the selected jobs.
+    void settingBtnClick();
 
     void listviewMouseDown(const QPoint &pos);
     void listEditChange();
@@ -169,6 +210,8 @@ private:
     QList<int> targetRows();
     void rejectDestination();
     void applyQualityChoice(bool video);
+    // The output path of the row's OutputExt in the destination folder, and its list cell.
+    void giveProfileOutputPath(int row);
     void openNameEditor(int row, int left, int width);
     void makeRowCurrent(int row);
     bool isListedSource(const QString &path) const;
@@ -177,6 +220,7 @@ private:
     bool m_editingName = false;
     QString m_nameBeforeEdit;
     TaboutFrm *m_about = nullptr;
+    TSettingFrm *m_settings = nullptr;
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
@@ -217,6 +261,35 @@ private:
     // longest name, and the chosen name in its hint.
     void setupLooks();
     // ---- end of keyboard, screen readers and placement
+    // ---- Preview player and snapshots
+public:
+    // The second of the file the player shows: the slider's second at its start, one more a tick.
+    int PreviewClock = 0;
+    // The embedded player (PlayerWindow is its window) and the one-second tick that drives the clock.
+    PreviewPlayer *player() const { return m_player; }
+    QTimer *PreviewTimer = nullptr;
+
+public slots:
+    void previewBtnClick();
+    void pauseBtnClick();
+    void stopBtnClick();
+    void PreviewTick();
+    void TrackBar1Change();
+    void snapshotBtnClick();
+    void shotDirButtonClick();
+
+private:
+    void wirePreview();
+    bool trackBarEvent(QEvent *event);
+    void playerAdopted();
+    // Back to the start of the file with no player: the end of the file, or a player that quit.
+    void endPreview();
+    // The state the preview rests in without a player.
+    PreviewState previewRestState() const;
+
+    PreviewPlayer *m_player = nullptr;
+    ToolRun *m_snapshotRun = nullptr;
+    // ---- end of preview player and snapshots
 
 public:
     // The controls, by the names the rest of the program and the tests use.

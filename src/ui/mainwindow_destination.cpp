@@ -6,6 +6,7 @@
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
+#include "ui/logwindow.h"
 #include "widgets/messages.h"
 
 #include <QDesktopServices>
@@ -199,8 +200,9 @@ void TForm1::browseBtnClick()
 void TForm1::OpenBtnClick()
 {
     const QString folder = pathdir->text();
-    if (namesFolder(folder))
-        openUrl(QUrl::fromLocalFile(folder));
+    // A desktop without a file browser (no xdg-open) says so in the log rather than staying mute.
+    if (namesFolder(folder) && !openUrl(QUrl::fromLocalFile(folder)) && m_log)
+        m_log->append(QStringLiteral("The folder %1 could not be shown: no file browser answered (xdg-open).\n").arg(folder), false);
 }
 
 bool TForm1::ApplyDestination()

@@ -6,6 +6,7 @@
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
+#include "preview/previewplayer.h"
 #include "profiles/profilestore.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
@@ -73,8 +74,10 @@ void TForm1::listviewMouseDown(const QPoint &pos)
     if (!hit.isValid()) {
         listEdit->hide();
         // Once the preview has a player window, the label keeps naming what it plays.
-        videoNamelabel->setText(QStringLiteral("Preview the source file"));
-        videoNamelabel->adjustSize();
+        if (!m_player->isEmbedded()) {
+            videoNamelabel->setText(QStringLiteral("Preview the source file"));
+            videoNamelabel->adjustSize();
+        }
         return;
     }
     const int row = hit.row();
@@ -119,7 +122,7 @@ void TForm1::makeRowCurrent(int row)
 
 void TForm1::LoadPreviewSource(int row)
 {
-    // The preview's player, once it exists, is stopped here before a new source is taken.
+    stopBtnClick();
     const TStartRecord &job = m_jobs->record(row);
     m_preview = PreviewState::Loaded;
     UpdateControlStates();
@@ -143,8 +146,9 @@ void TForm1::listEditChange()
 
 void TForm1::listEditKeyPress()
 {
+    // The clicked row joins the selection; rows selected beside it stay selected.
     if (m_clickedRow.isValid())
-        selection()->setCurrentIndex(m_clickedRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection()->setCurrentIndex(m_clickedRow, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     listview->setFocus(Qt::OtherFocusReason);
     // Without an active window no focus event comes; the name is committed all the same.
     if (m_editingName)

@@ -167,19 +167,38 @@ void TPictureButton::setDecorative(bool decorative)
 
 void TPictureButton::setKey(const QKeySequence &key)
 {
-    const QString hint = plainHint();
-    m_plainHint = hint;
+    if (m_hint.isNull())
+        m_hint = toolTip();
     setShortcut(key);
-    const QString keyName = key.toString(QKeySequence::NativeText);
-    QString base = hint;
-    if (base.isEmpty())
-        base = accessibleName();
-    if (base.isEmpty())
-        base = text().simplified();
-    const QString withKey = base.isEmpty() ? keyName : base + QStringLiteral("  (") + keyName + QLatin1Char(')');
-    setToolTip(withKey);
+    showHint();
+}
+
+void TPictureButton::setHint(const QString &hint)
+{
+    m_hint = hint.isNull() ? QStringLiteral("") : hint;
+    showHint();
+}
+
+void TPictureButton::showHint()
+{
+    const QKeySequence key = shortcut();
+    QString hint = m_hint;
+    if (!key.isEmpty()) {
+        // A button without a hint of its own is named in it by its caption.
+        QString base = hint;
+        if (base.isEmpty())
+            base = accessibleName();
+        if (base.isEmpty())
+            if (const QLabel *caption = captionOf(this))
+                base = caption->text().simplified();
+        if (base.isEmpty())
+            base = text().simplified();
+        const QString keyName = key.toString(QKeySequence::NativeText);
+        hint = base.isEmpty() ? keyName : base + QStringLiteral("  (") + keyName + QLatin1Char(')');
+    }
+    setToolTip(hint);
     for (QLabel *caption : findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        caption->setToolTip(withKey);
+        caption->setToolTip(hint);
 }
 
 QSize TPictureButton::sizeHint() const

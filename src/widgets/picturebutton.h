@@ -26,11 +26,14 @@ public:
     void setDecorative(bool decorative);
     bool isDecorative() const { return m_decorative; }
 
-    // Gives the button a key and names the key in its hint (and in the hints of the caption
-    // labels it carries), after the hint's own text (or, without a hint, the button's name).
+    // The hint shown when the pointer rests on the button and on the caption labels it carries;
+    // a key given with setKey() is named after it.
+    void setHint(const QString &hint);
+    // Gives the button a key and names the key in its hint (after the hint's own text, or,
+    // without a hint, after the button's name).
     void setKey(const QKeySequence &key);
     // The hint without the key's name.
-    QString plainHint() const { return m_plainHint.isNull() ? toolTip() : m_plainHint; }
+    QString plainHint() const { return m_hint.isNull() ? toolTip() : m_hint; }
 
     QSize sizeHint() const override;
 
@@ -41,10 +44,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showHint();
     SkinPicture m_normal, m_hover, m_pressed, m_disabled;
     bool m_hovered = false;
     bool m_decorative = false;
-    QString m_plainHint;
+    QString m_hint; // null until set: the tool tip is the hint
 };
 
 // The folder the skin pictures are read from (InstallDir/skin).

@@ -34,6 +34,8 @@ TSkinTitleBar::TSkinTitleBar(const QString &caption, bool withIcon, QWidget *par
     m_close->setSkin(QStringLiteral("close"));
     m_close->resize(20, 18);
     m_close->setAccessibleName(QStringLiteral("Close"));
+    // Esc closes these windows; Tab walks only their contents, as with a frame's own close box.
+    m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setToolTip(QStringLiteral("Close  (Esc)"));
     connect(m_close, &TPictureButton::clicked, this, &TSkinTitleBar::closeClicked);
 }

@@ -12,7 +12,7 @@ class TestScreenFit : public QObject
 {
     Q_OBJECT
 private:
-    QProcess m_wm;
+    Desktop::WindowManager m_wm;
 
     struct Geometry
     {
@@ -34,14 +34,10 @@ private:
 private slots:
     void initTestCase()
     {
-        m_wm.start("openbox", {"--sm-disable"});
-        QVERIFY(m_wm.waitForStarted());
-        QTest::qWait(500);
-    }
-    void cleanupTestCase()
-    {
-        m_wm.kill();
-        m_wm.waitForFinished();
+        const QString missing = Desktop::missingProgram({"openbox", "xdotool"});
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing + " is not installed"));
+        QVERIFY(m_wm.start());
     }
 
     void placement_data()
@@ -61,8 +57,7 @@ private slots:
         QTemporaryDir root;
         const QString home = root.filePath("home/bob");
         QVERIFY(QDir().mkpath(home));
-        QVERIFY(QDir().mkpath(root.filePath("run")));
-        QFile(root.filePath("run")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!Desktop::makeRuntimeFolder(root.path()).isEmpty());
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);

@@ -1,6 +1,10 @@
 #include "desktop.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace Desktop {
@@ -22,6 +26,43 @@ QString findWindow(const QString &titlePattern)
         QTest::qWait(100);
     }
     return QString();
+}
+
+QString missingProgram(const QStringList &programs)
+{
+    for (const QString &program : programs) {
+        const bool found = program.startsWith(QLatin1Char('/')) ? QFileInfo(program).isExecutable()
+                                                                : !QStandardPaths::findExecutable(program).isEmpty();
+        if (!found)
+            return program;
+    }
+    return QString();
+}
+
+QString makeRuntimeFolder(const QString &root)
+{
+    const QString run = root + QStringLiteral("/run");
+    if (!QDir().mkpath(run)
+        || !QFile(run).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return QString();
+    return run;
+}
+
+bool WindowManager::start()
+{
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_process.waitForStarted())
+        return false;
+    QTest::qWait(500);
+    return true;
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished();
 }
 
 } // namespace Desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -9,4 +10,22 @@ namespace Desktop {
 QString run(const QString &program, const QStringList &args);
 // The first visible window whose title matches the pattern, waiting up to 10 s; empty if none.
 QString findWindow(const QString &titlePattern);
+// The first of the programs (a name looked up on PATH, or an absolute path) that is not
+// installed, or empty when all are: a test that needs them skips with its name.
+QString missingProgram(const QStringList &programs);
+// Makes `root`/run, a runtime folder only its owner may enter, as a desktop session's; returns
+// its path, empty when it could not be made.
+QString makeRuntimeFolder(const QString &root);
+
+// A window manager (openbox) on the test's X server for as long as the object lives.
+class WindowManager
+{
+public:
+    // Starts it and gives it half a second to take over the screen.
+    bool start();
+    ~WindowManager();
+
+private:
+    QProcess m_process;
+};
 } // namespace Desktop

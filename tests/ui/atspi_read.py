@@ -8,6 +8,7 @@
   atspi_read.py tabto PID NAME N  presses Tab (at most N times) until NAME has the focus;
                                 prints whether it got there
   atspi_read.py rows PID        the number of rows of every table
+  atspi_read.py cells PID       the names of the cells of every table, row by row
 
 The accessibility bus is the one in AT_SPI_BUS_ADDRESS.
 """
@@ -101,6 +102,17 @@ def main():
                 except NotImplementedError:
                     pass
         print(json.dumps(rows))
+    elif command == "cells":
+        cells = []
+        for acc in all_nodes(app):
+            if acc.getRoleName() in ("table", "tree table", "tree"):
+                try:
+                    table = acc.queryTable()
+                except NotImplementedError:
+                    continue
+                for r in range(table.nRows):
+                    cells.append([(table.getAccessibleAt(r, c).name or "") for c in range(table.nColumns)])
+        print(json.dumps(cells))
     else:
         sys.exit("unknown command " + command)
 

@@ -101,6 +101,29 @@ private slots:
         QCOMPARE(f.opened, (QList<QUrl>{QUrl(support), QUrl(product)}));
     }
 
+    // Without a mouse: Tab reaches the two links in turn, Enter follows the focused one, Esc
+    // closes the box; a screen reader hears each link with its label.
+    void linksByKeyboard()
+    {
+        const QSettings ini(TestSupport::binDir() + "/Config/clipwright.ini", QSettings::IniFormat);
+        bool closed = false;
+        openAbout([&](TaboutFrm *about) {
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            QCOMPARE(about->Label2->buddy(), static_cast<QWidget *>(about->supportLabel));
+            QVERIFY(about->supportLabel->accessibleName().startsWith("Support: "));
+            QTRY_VERIFY(about->supportLabel->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(about->HomepageLabel->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = !about->isVisible();
+        });
+        QVERIFY(closed);
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl(ini.value("About/SupportUrl").toString()),
+                                        QUrl(ini.value("About/ProductUrl").toString())}));
+    }
+
     void help_data()
     {
         QTest::addColumn<QStringList>("manuals"); // "" = the program's own folder

@@ -20,7 +20,7 @@ private:
     QTemporaryDir m_root;
     PrivateBus m_bus;
     QString m_a11yBus;
-    QProcess m_wm;
+    Desktop::WindowManager m_wm;
     QProcess m_app;
     QString m_home;
     QString m_win;
@@ -86,6 +86,13 @@ private:
 private slots:
     void initTestCase()
     {
+        // scripts/install-deps.sh installs these; without one the reading cannot be made here.
+        const QString missing = Desktop::missingProgram(
+            {"dbus-daemon", "openbox", "xdotool", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"});
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing + " is not installed"));
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import pyatspi"}) != 0)
+            QSKIP("python3-pyatspi is not installed");
         QVERIFY2(!m_bus.address().isEmpty(), "no private session bus (dbus-daemon)");
         // The session bus starts the accessibility bus on request, as a desktop session does.
         QDBusConnection session = QDBusConnection::connectToBus(m_bus.address(), "a11y-test-session");
@@ -96,13 +103,10 @@ private slots:
 
         m_home = m_root.filePath("home/alice");
         QVERIFY(QDir().mkpath(m_home + "/Videos"));
-        QVERIFY(QDir().mkpath(m_root.filePath("run")));
-        QFile(m_root.filePath("run")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!Desktop::makeRuntimeFolder(m_root.path()).isEmpty());
         QVERIFY(QFile::copy(TestSupport::fixture("audio_only.mp3"), m_home + "/Videos/song.mp3"));
 
-        m_wm.start("openbox", {"--sm-disable"});
-        QVERIFY(m_wm.waitForStarted());
-        QTest::qWait(500);
+        QVERIFY(m_wm.start());
         m_app.setProcessEnvironment(environment());
         m_app.start(TestSupport::binDir() + "/clipwright", {});
         QVERIFY(m_app.waitForStarted());
@@ -113,8 +117,6 @@ private slots:
     {
         m_app.terminate();
         m_app.waitForFinished(10000);
-        m_wm.kill();
-        m_wm.waitForFinished();
         QDBusConnection::disconnectFromBus("a11y-test-session");
     }
 
@@ -189,6 +191,10 @@ private slots:
         Desktop::run("xdotool", {"type", "--delay", "5", m_home + "/Videos/song.mp3"});
         Desktop::run("xdotool", {"key", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
+        // The row is read out cell by cell: its file and its status.
+        const QJsonArray row = read({"cells", QString::number(m_app.processId())}).array().first().toArray();
+        QVERIFY2(row.first().toString().contains("song.mp3"), qPrintable(QJsonDocument(row).toJson()));
+        QVERIFY(row.contains(QStringLiteral("ready")));
 
         const QStringList walked = tabWalk(30);
         QVERIFY2(walked.contains("Start"), qPrintable(walked.join(", ")));

@@ -72,7 +72,7 @@ private slots:
     void addingDuringARunLeavesStartAlone()
     {
         TForm1 &f = *m_w.form;
-        f.AddFiles({TestSupport::fixture("av_1280x720.mp4")});
+        m_w.addFiles({TestSupport::fixture("av_1280x720.mp4")});
         QVERIFY(f.startButton->isEnabled());
         QSignalSpy finished(f.run(), &ConversionRun::runFinished);
         bool checked = false;
@@ -89,16 +89,33 @@ private slots:
         QVERIFY(finished.wait(120000));
         QVERIFY(checked);
         // The file added during the run waits for the next run.
+        QTRY_VERIFY(!f.addingFiles());
         QCOMPARE(f.jobs()->text(1, JobList::StatusColumn), QStringLiteral("ready"));
         QVERIFY(f.startButton->isEnabled());
         QVERIFY(f.progressEdit->isVisible());
         QVERIFY(!f.ProgressBar1->isTextVisible());
     }
 
+    // Minimise takes the whole application away, the log window with it, and restoring the main
+    // window brings the log back as it was.
+    void minimise_data()
+    {
+        QTest::addColumn<bool>("logShown");
+        QTest::newRow("log window shown") << true;
+        QTest::newRow("log window hidden") << false;
+    }
     void minimise()
     {
+        QFETCH(bool, logShown);
+        if (logShown)
+            m_w.form->logBtn->click();
+        QCOMPARE(m_w.log->isVisible(), logShown);
         m_w.form->minBtn->click();
         QTRY_VERIFY(m_w.form->isMinimized());
+        QVERIFY(!m_w.log->isVisible());
+        m_w.form->showNormal();
+        QTRY_VERIFY(!m_w.form->isMinimized());
+        QCOMPARE(m_w.log->isVisible(), logShown);
     }
 
     void logButtonToggles()

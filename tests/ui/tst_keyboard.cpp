@@ -41,7 +41,7 @@ private slots:
     void tabWalksInReadingOrder()
     {
         TForm1 &f = *m_w.form;
-        f.AddFiles({TestSupport::fixture("audio_only.mp3")}); // Trim, Crop, Effect, Play and Start come alive
+        m_w.addFiles({TestSupport::fixture("audio_only.mp3")}); // Trim, Crop, Effect, Play and Start come alive
         QCOMPARE(m_w.jobs()->rowCount(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.addButton));
         const QStringList expected{"trimBtn",    "CropBtn",     "effectBtn",    "aboutBtn",   "helpBtn",

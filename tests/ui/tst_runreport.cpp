@@ -22,7 +22,7 @@ private:
     {
         const QString copy = m_w.path(as);
         QVERIFY(QFile::copy(TestSupport::fixture(fixture), copy));
-        m_w.form->AddFiles({copy});
+        m_w.addFiles({copy});
     }
     bool runToEnd()
     {
@@ -64,6 +64,8 @@ private slots:
 
     void twoFilesOneFailing()
     {
+        if (!PrivateBus::installed())
+            QSKIP("dbus-daemon is not installed: the notification cannot be exercised here");
         PrivateBus bus;
         QVERIFY2(!bus.address().isEmpty(), "no private bus (dbus-daemon)");
         FakeNotifications service(bus.address());
@@ -121,6 +123,8 @@ private slots:
     // Without a notification service the run ends as ever: nothing shown, nothing reported.
     void noServiceNoNotice()
     {
+        if (!PrivateBus::installed())
+            QSKIP("dbus-daemon is not installed");
         PrivateBus bus;
         QVERIFY(!bus.address().isEmpty());
         m_w.form->setNotifier(std::make_unique<DesktopNotifier>(bus.address()));
@@ -134,6 +138,8 @@ private slots:
     // A service that reads markup gets the folder's "&" and "<" as text, not as markup.
     void markupServiceGetsEscapedText()
     {
+        if (!PrivateBus::installed())
+            QSKIP("dbus-daemon is not installed");
         PrivateBus bus;
         FakeNotifications service(bus.address(), {"body", "body-markup"});
         QVERIFY(service.registered());

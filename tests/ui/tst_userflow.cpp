@@ -12,7 +12,7 @@ class TestUserFlow : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_root;
-    QProcess m_wm;
+    Desktop::WindowManager m_wm;
     QProcess m_app;
     QString m_home;
     QString m_win;
@@ -37,13 +37,10 @@ private slots:
     {
         m_home = m_root.filePath("home/alice");
         QVERIFY(QDir().mkpath(m_home + "/Videos"));
-        QVERIFY(QDir().mkpath(m_root.filePath("run")));
-        QFile(m_root.filePath("run")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!Desktop::makeRuntimeFolder(m_root.path()).isEmpty());
         QVERIFY(QFile::copy(TestSupport::fixture("av_640x480.mp4"), m_home + "/Videos/my clip.mp4"));
 
-        m_wm.start("openbox", {"--sm-disable"});
-        QVERIFY(m_wm.waitForStarted());
-        QTest::qWait(500);
+        QVERIFY(m_wm.start());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_home);
         env.insert("XDG_RUNTIME_DIR", m_root.filePath("run"));
@@ -58,8 +55,6 @@ private slots:
     {
         m_app.terminate();
         m_app.waitForFinished(10000);
-        m_wm.kill();
-        m_wm.waitForFinished();
     }
 
     void addConvertAndFindTheFile()
