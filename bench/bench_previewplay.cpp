@@ -13,6 +13,7 @@
 #include "preview/previewcommand.h"
 #include "preview/previewplayer.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -50,6 +51,12 @@ bool showsPicture(QWidget *panel)
             lit = qGray(image.pixel(x, y)) > 40;
     probeNs += t.nsecsElapsed();
     return lit;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0) : QByteArray("?");
 }
 
 } // namespace
@@ -120,17 +127,18 @@ int main(int argc, char **argv)
         action();
         if (verbose)
             std::fprintf(stderr, "  %5lld ms: started\n", static_cast<long long>(since.elapsed()));
-        waitUntil(done, 5000);
+        waitUntil(done, settle > 500 ? 0 : 5000);
         waitUntil([] { return false; }, settle);
         ticker.stop();
         return double(longestGap);
     };
 
-    QList<double> viaMpv, firstFrame, playStall, seekStall, stopStall;
+    QList<double> viaMpv, firstFrame, playStall, seekStall, stopStall, idleStall;
     mpv.measure(QStringLiteral("mpv"), mpvArgs); // warm the caches
     for (int i = 0; i < runs; ++i) {
         const double m = mpv.measure(QStringLiteral("mpv"), mpvArgs);
-        waitUntil([] { return false; }, 300);
+        // What the machine's load alone costs: the longest stall of a window with nothing to do.
+        const double idle = stallOf([] {}, [] { return false; }, 1000);
 
         QElapsedTimer t;
         double ms = -1;
@@ -158,16 +166,17 @@ int main(int argc, char **argv)
         playStall << play;
         seekStall << seek;
         stopStall << stop;
+        idleStall << idle;
         std::printf("run %d: first frame: mpv %.0f ms, Play in the panel %.0f ms; longest stall: Play %.0f ms, "
-                    "seek %.0f ms, Stop %.0f ms\n",
-                    i + 1, m, ms, play, seek, stop);
+                    "seek %.0f ms, Stop %.0f ms, doing nothing %.0f ms; load %s\n",
+                    i + 1, m, ms, play, seek, stop, idle, loadAverage().constData());
         std::fflush(stdout);
     }
     const double mm = median(viaMpv), pm = median(firstFrame);
     std::printf("median first frame: mpv %.0f ms, Play in the panel %.0f ms, ratio %.2f (goal <= 1.3, under 500 ms "
                 "idle)\n",
                 mm, pm, pm / mm);
-    std::printf("median longest stall: Play %.0f ms, seek %.0f ms, Stop %.0f ms (goal < 50 ms)\n", median(playStall),
-                median(seekStall), median(stopStall));
+    std::printf("median longest stall: Play %.0f ms, seek %.0f ms, Stop %.0f ms (goal < 50 ms); doing nothing %.0f ms\n",
+                median(playStall), median(seekStall), median(stopStall), median(idleStall));
     return 0;
 }

@@ -191,9 +191,18 @@ quint32 FindWindowOfProcess(const QString &title, qint64 pid)
     Connection *s = server();
     if (!s || pid <= 0)
         return 0;
+    // A window manager that says so lists the windows it manages; the window is taken only once
+    // it is managed (see IsSettled), so the list is all there is to look at, in one round trip.
+    // Without one (or with one that keeps no list) the tree is walked, frames and all.
+    const xcb_get_property_cookie_t wmCookie =
+        xcb_get_property(s->c, 0, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
     QList<xcb_window_t> candidates =
         windowList(property(s, s->root, atom(s, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW));
-    collectTree(s, s->root, 3, &candidates);
+    xcb_get_property_reply_t *wm = xcb_get_property_reply(s->c, wmCookie, nullptr);
+    const bool managed = wm && xcb_get_property_value_length(wm) > 0;
+    free(wm);
+    if (!managed || candidates.isEmpty())
+        collectTree(s, s->root, 3, &candidates);
     // The process first (one round trip for all), the title only of the few windows it owns.
     const QList<qint64> pids = pidsOf(s, candidates);
     for (qsizetype i = 0; i < candidates.size(); ++i)
