@@ -161,9 +161,14 @@ void TestPreview::playsInsideThePanel()
     QVERIFY2(first != second, "the picture in the panel does not move");
     QVERIFY(w.PreviewClock >= 1);
 
-    w.pauseBtn->click();
+    // Paused from the keyboard: Space on the focused Pause, and the focus goes over to Play.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.pauseBtn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.pauseBtn, Qt::Key_Space);
     QCOMPARE(w.previewState(), TForm1::PreviewState::Paused);
     QVERIFY(w.previewBtn->isVisible() && w.previewBtn->isEnabled() && !w.pauseBtn->isVisible());
+    QVERIFY(w.previewBtn->hasFocus());
     QVERIFY(w.stopBtn->isEnabled());
     const int clock = w.PreviewClock;
     QTest::qWait(500);
@@ -174,8 +179,9 @@ void TestPreview::playsInsideThePanel()
 
     // Resume: the same player goes on from the paused second.
     const qint64 pid = w.player()->processId();
-    w.previewBtn->click();
+    QTest::keyClick(w.previewBtn, Qt::Key_Space);
     QCOMPARE(w.previewState(), TForm1::PreviewState::Playing);
+    QVERIFY(w.pauseBtn->hasFocus());
     QCOMPARE(w.player()->processId(), pid);
     QTRY_COMPARE_WITH_TIMEOUT(w.PreviewClock, clock + 1, 1500);
 }
