@@ -287,6 +287,9 @@ void TForm1::wireSignals()
     connect(listEdit, &QLineEdit::textChanged, this, &TForm1::listEditChange);
     connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
     connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
+    connect(trimBtn, &TPictureButton::clicked, this, &TForm1::trimBtnClick);
+    connect(CropBtn, &TPictureButton::clicked, this, &TForm1::CropBtnClick);
+    connect(effectBtn, &TPictureButton::clicked, this, &TForm1::effectBtnClick);
     EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
     EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });

@@ -23,6 +23,12 @@ class ConversionRun;
 class SystemPower;
 class QUrl;
 class TaboutFrm;
+class TtrimFrm;
+class TCropFrm;
+class TEffectFrm;
+class TrimPlayer;
+class TSkinDialog;
+struct TStartRecord;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -178,6 +184,31 @@ private:
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
+
+    // ---- The per-file edit dialogs: trim, crop and volume
+public:
+    // The dialogs once they have been opened (each is kept), else null.
+    TtrimFrm *trimFrm() const { return m_trim; }
+    TCropFrm *cropFrm() const { return m_crop; }
+    TEffectFrm *effectFrm() const { return m_effect; }
+    // Makes the player the trim dialog plays with; while it is empty the dialog has no Play.
+    std::function<std::unique_ptr<TrimPlayer>()> trimPlayerFactory;
+
+public slots:
+    void trimBtnClick();
+    void CropBtnClick();
+    void effectBtnClick();
+
+private:
+    // The row of the selected job, when its dialog may change it: not while it is converted.
+    int editableJob();
+    // Shows an edit dialog for `job` over the window; true when it closed with OK and its
+    // result may be stored (the job's conversion did not begin while it was open).
+    bool execEditDialog(TSkinDialog *dialog, const std::shared_ptr<TStartRecord> &job);
+    TtrimFrm *m_trim = nullptr;
+    TCropFrm *m_crop = nullptr;
+    TEffectFrm *m_effect = nullptr;
+    // ---- end of the edit dialogs
 
 public:
     // The controls, by the names the rest of the program and the tests use.

@@ -1,0 +1,58 @@
+#include "widgets/skindialog.h"
+
+#include "widgets/skintitlebar.h"
+
+#include <QPainter>
+
+namespace {
+
+// The dialogs' own controls in the skin's teal; the application's sheet styles the rest.
+const char *const kDialogSheet = R"(
+QLabel { color: #083b39; }
+QLabel:disabled { color: #7d908f; }
+QGroupBox { color: #0b5f5b; font-weight: bold; border: 1px solid #9fc9c6; border-radius: 4px; margin-top: 7px; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
+QLineEdit:read-only { background: #eef7f7; }
+QSpinBox {
+    background: #fbfefe; color: #083b39; border: 1px solid #04403e; border-radius: 3px;
+    padding: 0 2px; selection-background-color: #14908a; selection-color: #ffffff;
+}
+QSpinBox:focus { border: 1px solid #1a8d88; background: #e9f7f6; }
+QSlider:focus { background: #e9f7f6; }
+)";
+
+} // namespace
+
+TSkinDialog::TSkinDialog(const QString &caption, const QSize &size, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setWindowTitle(caption);
+    setModal(true);
+    setFixedSize(size);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, Qt::white);
+    setPalette(face);
+    QFont text(QStringLiteral("DejaVu Sans"));
+    text.setPixelSize(12);
+    setFont(text);
+    setStyleSheet(QString::fromLatin1(kDialogSheet));
+
+    m_title = new TSkinTitleBar(caption, false, this);
+    m_title->setGeometry(0, 0, width(), TSkinTitleBar::Height);
+    connect(m_title, &TSkinTitleBar::closeClicked, this, &QDialog::reject);
+}
+
+void TSkinDialog::placeOver(const QWidget *main)
+{
+    move(main->x() + (main->width() - width()) / 2, main->y() + 94);
+}
+
+void TSkinDialog::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    // A thin rim keeps the white face apart from what lies under it.
+    QPainter p(this);
+    p.setPen(QColor(0x07, 0x50, 0x4d));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
