@@ -67,7 +67,6 @@ TtrimFrm::TtrimFrm(QWidget *parent)
     playpanel = new TImagePanel(this);
     playpanel->setObjectName(QStringLiteral("playpanel"));
     playpanel->setGeometry(165, 40, 259, 194);
-    playpanel->setPicture(SkinDir() + QStringLiteral("/playpanel.png"));
     playpanel->setFallbackColor(QColor(0x10, 0x20, 0x20));
     StaticText1 = label("StaticText1", QStringLiteral("00:00:00"), 264, 238);
     StaticText1->resize(64, 22);
@@ -125,6 +124,8 @@ void TtrimFrm::setPlayer(std::unique_ptr<TrimPlayer> player)
     m_player = std::move(player);
     // No player, no playing: Play does not offer what it cannot do.
     playBtn->setEnabled(m_player != nullptr);
+    // The panel's picture invites the user to press Play; without a player it stays plain.
+    playpanel->setPicture(m_player ? SkinDir() + QStringLiteral("/playpanel.png") : QString());
     playBtn->setToolTip(m_player ? QStringLiteral("Play") : QStringLiteral("Play (no player available)"));
 }
 

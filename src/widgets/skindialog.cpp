@@ -1,5 +1,6 @@
 #include "widgets/skindialog.h"
 
+#include "widgets/picturebutton.h"
 #include "widgets/skintitlebar.h"
 
 #include <QPainter>
@@ -18,6 +19,18 @@ QSpinBox {
     padding: 0 2px; selection-background-color: #14908a; selection-color: #ffffff;
 }
 QSpinBox:focus { border: 1px solid #1a8d88; background: #e9f7f6; }
+QSpinBox::up-button, QSpinBox::down-button {
+    subcontrol-origin: border; width: 14px; border-left: 1px solid #9fc9c6;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #cfe8e6);
+}
+QSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 3px; border-bottom: 1px solid #9fc9c6; }
+QSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 3px; }
+QSpinBox::up-button:pressed, QSpinBox::down-button:pressed { background: #bfe3e0; }
+QSpinBox::up-arrow { image: url(@SKIN@/spin-arrow-normal.png); width: 7px; height: 4px; }
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off { image: url(@SKIN@/spin-arrow-disabled.png); }
+QSpinBox::down-arrow { image: url(@SKIN@/combo-arrow-normal.png); width: 7px; height: 4px; }
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off { image: url(@SKIN@/combo-arrow-disabled.png); }
+TTimeEdit, QLineEdit#Edit3 { padding: 0; font-size: 11px; }
 QSlider:focus { background: #e9f7f6; }
 )";
 
@@ -36,7 +49,7 @@ TSkinDialog::TSkinDialog(const QString &caption, const QSize &size, QWidget *par
     QFont text(QStringLiteral("DejaVu Sans"));
     text.setPixelSize(12);
     setFont(text);
-    setStyleSheet(QString::fromLatin1(kDialogSheet));
+    setStyleSheet(QString::fromLatin1(kDialogSheet).replace(QStringLiteral("@SKIN@"), SkinDir()));
 
     m_title = new TSkinTitleBar(caption, false, this);
     m_title->setGeometry(0, 0, width(), TSkinTitleBar::Height);
