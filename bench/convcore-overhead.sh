@@ -4,11 +4,17 @@
 # command line and once with the equivalent ffmpeg command typed by hand, RUNS times each,
 # alternating so both see the same load. Prints the median wall times and their ratio.
 # Usage: bench/convcore-overhead.sh [build-dir]   (RUNS=5 by default; target ratio <= 1.03)
+# LENGTH=19 converts 19 of the 20 seconds instead: a job that ends before the source does, for
+# which convcore starts ffmpeg a second time once the input's length is known (not the target case).
+# Measured on 2 shared cores under a load of 3 to 9 (the wall figures swing with it, cpu is steady):
+#   20 s: wall ratio 0.97 / 0.97 / 1.05 / 1.15 / 1.19 over five runs of 7-9, cpu ratio 0.97 to 1.02;
+#   LENGTH=19: wall 1.12, cpu 1.07 (the second ffmpeg start).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 convcore=$build/bin/convcore
 runs=${RUNS:-5}
+length=${LENGTH:-20}
 [ -x "$convcore" ] || { echo "build convcore first: $convcore is missing" >&2; exit 1; }
 word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
 
@@ -25,11 +31,11 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest "$clip"
 
 via_convcore() {
-  "$convcore" "$word" -y -i "$clip" -ss 00:00:00 -t 00:00:20 -vcodec mpeg4 -b 768k -acodec libfaac \
+  "$convcore" "$word" -y -i "$clip" -ss 00:00:00 -t "$(printf '00:00:%02d' "$length")" -vcodec mpeg4 -b 768k -acodec libfaac \
     -ac 2 -ar 44100 -ab 128k -qscale 6 -threads 3 -s '480*320' -vol 100 "$work/convcore.mp4" >/dev/null
 }
 via_ffmpeg() {
-  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$clip" -t 20 -c:v mpeg4 -pix_fmt yuv420p -b:v 768k \
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$clip" -t "$length" -c:v mpeg4 -pix_fmt yuv420p -profile:v 0 -level:v 4 -b:v 768k \
     -vf scale=480:320,setsar=1 -c:a aac -b:a 128k -ac 2 -ar 44100 -threads 3 -movflags +faststart \
     "$work/ffmpeg.mp4"
 }

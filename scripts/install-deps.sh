@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libxcb1-dev
+  libxcb1-dev libsm-dev
   ffmpeg
   libmpv-dev mpv
   xvfb xauth openbox xdotool x11-utils

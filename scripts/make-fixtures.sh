@@ -38,6 +38,56 @@ ff -f lavfi -i "color=c=gray:s=320x240:r=25:d=5,format=yuv420p,geq=lum='60+40*tr
 ff -f lavfi -i testsrc=size=853x481:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
    -c:v libx264 -pix_fmt yuv444p -preset ultrafast -c:a aac -shortest odd_853x481.mkv
 
+# viewcore: a 4 s clip whose whole picture changes with every frame (its hue turns), with a tone
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4,hue=H=2*PI*t" -f lavfi -i sine=frequency=440:duration=4 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest moving_320x240.mp4
+
+# convcore, media as users bring it. Plain light grey pictures, so black bars show where they are.
+# anamorphic PAL DVD-style MPEG-2: stored 720x576, shown 16:9 (1024x576); a white band over the
+# displayed left quarter (stored columns 0-179) shows where a crop cuts
+ff -f lavfi -i "color=c=0xB0B0B0:s=720x576:r=25:d=2,drawbox=x=0:y=0:w=180:h=576:color=white:t=fill" \
+   -f lavfi -i sine=frequency=440:duration=2 -vf setdar=16/9 -c:v mpeg2video -b:v 2M -c:a mp2 -shortest \
+   anamorphic_720x576.mpg
+# NTSC DV: stored 720x480, shown 4:3 (640x480)
+ff -f lavfi -i "color=c=0xB0B0B0:s=720x480:r=30000/1001:d=1" -f lavfi -i sine=frequency=440:duration=1:sample_rate=48000 \
+   -c:v dvvideo -pix_fmt yuv411p -aspect 4:3 -c:a pcm_s16le -ac 2 -shortest dv_720x480.avi
+# a phone's portrait clip stored sideways: 320x240 with a rotate tag, a white box in the stored
+# top-left corner
+ff -f lavfi -i "color=c=0xB0B0B0:s=320x240:r=25:d=2,drawbox=x=0:y=0:w=80:h=60:color=white:t=fill" \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast sideways_plain.mp4
+ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=90 sideways_320x240.mp4
+rm sideways_plain.mp4
+# a truly odd width with square pixels, plain, for the bars in each zoom mode
+ff -f lavfi -i "color=c=0xB0B0B0:s=853x480:r=25:d=1,format=yuv444p" -c:v libx264 -pix_fmt yuv444p -preset ultrafast grey_853x480.mkv
+# an 8 s Matroska file of which only the first 150 KB are left: its header still says 8 s
+ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=8 -f lavfi -i sine=frequency=440:duration=8 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest whole_8s.mkv
+head -c 150000 whole_8s.mkv > cut_short.mkv
+rm whole_8s.mkv
+# a 4 s MPEG transport stream with 30 KB in its middle overwritten: damaged, but readable past it
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i sine=frequency=440:duration=4 \
+   -c:v mpeg2video -b:v 1M -c:a mp2 -shortest damaged_middle.ts
+head -c 30000 /dev/zero | tr '\0' '\377' \
+  | dd of=damaged_middle.ts bs=1 seek=$(( $(stat -c %s damaged_middle.ts) / 2 )) conv=notrunc status=none
+# 3.92 s: a fraction after the last whole second
+ff -f lavfi -i "color=c=0xB0B0B0:s=320x240:r=25:d=3.92" -f lavfi -i sine=frequency=440:duration=3.92 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac clip_3.92s.mp4
+# variable frame timing: frames 20 to 50 ms apart
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=3,settb=1/1000,setpts='N*40+10*mod(N,3)'" \
+   -f lavfi -i sine=frequency=440:duration=3 -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac \
+   -vsync vfr -shortest vfr_3s.mkv
+# a full-HD source for the H.264 profile of the source's own size
+ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest av_1920x1080.mp4
+# a VBR MP3 without the header that gives its length: 6 s of which ffmpeg guesses about 15 from
+# the bit rate of its quiet start
+ff -f lavfi -i "anullsrc=d=3:r=44100:cl=mono" -f lavfi -i "anoisesrc=d=3:a=0.5" \
+   -filter_complex "[0][1]concat=n=2:v=0:a=1" -c:a libmp3lame -q:a 0 -write_xing 0 vbr_no_header.mp3
+
+# guards: a clip long enough that a conversion of it is still running while a test looks at it
+ff -f lavfi -i testsrc2=size=320x240:rate=5:duration=300 -f lavfi -i sine=frequency=440:duration=300 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -b:a 32k -shortest long_320x240.mp4
+
 # edit dialogs: a blue picture framed by borders of four colours, each as wide as a crop amount
 # the dialog can set (top 20 red, bottom 30 green, left 40 yellow, right 10 magenta)
 ff -f lavfi -i "color=c=blue:s=320x240:r=25:d=2,format=yuv420p,drawbox=x=0:y=0:w=320:h=20:color=red:t=fill,drawbox=x=0:y=210:w=320:h=30:color=lime:t=fill,drawbox=x=0:y=0:w=40:h=240:color=yellow:t=fill,drawbox=x=310:y=0:w=10:h=240:color=magenta:t=fill" \

@@ -7,8 +7,9 @@
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // No display name: Qt would add it to every window's caption (" — Clipwright"), and the
+    // captions are to read exactly as given.
     setApplicationName(QStringLiteral("Clipwright"));
-    setApplicationDisplayName(QStringLiteral("Clipwright"));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

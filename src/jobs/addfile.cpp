@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/toolsettings.h"
 #include "jobs/encoderoutput.h"
+#include "jobs/rename.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
 
@@ -114,9 +115,24 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
         return out;
     }
 
-    TStartRecord &rec = *(out.row.record = std::make_shared<TStartRecord>());
+    // The name is freed from existing files in the field's folder as it stands, then fitted to
+    // the folder the job gets: a path past 255 characters loses stem characters, never its folder
+    // or extension. A folder that leaves no room for a name rejects the file.
     const QString ext = OutputExtOf(choices.profileName);
-    const QString outName = UniqueOutputName(choices.destination, withExtension(fileName, ext), ext);
+    const QString wanted = withExtension(fileName, ext);
+    const QString free = ResolveNameClash(choices.destination, wanted, ext, [](const QString &) {
+        return ClashChoice::NewName;
+    });
+    const QString folder = CheckDestinationFolder(choices.destination, Paths().HomeDir, Paths().UserDataDir);
+    const QString outName = FitNameToFolder(folder, free.isEmpty() ? wanted : free, ext);
+    if (outName.isEmpty()) {
+        out.kind = AddOutcome::Rejected;
+        out.message = QStringLiteral("Video or audio file: ") + quoted + QStringLiteral("  is not valid and fails to load. ");
+        return out;
+    }
+    choices.destination = folder;
+
+    TStartRecord &rec = *(out.row.record = std::make_shared<TStartRecord>());
 
     out.row.cells[JobList::SourceColumn] = fileName;
     out.row.cells[JobList::FileSizeColumn] = FileSizeText(QFileInfo(source).size());
@@ -144,7 +160,6 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     rec.ProfileName = choices.profileName;
     rec.OutputExt = ext;
 
-    choices.destination = CheckDestinationFolder(choices.destination, Paths().HomeDir, Paths().UserDataDir);
     rec.OutputFile = JoinFolder(choices.destination, outName);
     rec.ZoomMode = ZoomKeepOriginal;
     rec.CropTop = rec.CropLeft = rec.CropRight = rec.CropBottom = QString();

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
+#include "platform/conversionguard.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
@@ -287,6 +288,7 @@ void TForm1::wireSignals()
     connect(listEdit, &QLineEdit::textChanged, this, &TForm1::listEditChange);
     connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
     connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
+    connect(settingBtn, &TPictureButton::clicked, this, &TForm1::settingBtnClick);
     connect(trimBtn, &TPictureButton::clicked, this, &TForm1::trimBtnClick);
     connect(CropBtn, &TPictureButton::clicked, this, &TForm1::CropBtnClick);
     connect(effectBtn, &TPictureButton::clicked, this, &TForm1::effectBtnClick);
@@ -307,7 +309,23 @@ void TForm1::wakeUp()
 
 void TForm1::minBtnClick()
 {
+    // The whole application goes: the log window has no task bar entry of its own, so it is put
+    // away and comes back when the main window is restored.
+    if (m_log && m_log->isVisible()) {
+        m_log->hide();
+        m_logMinimised = true;
+    }
     showMinimized();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_logMinimised) {
+        m_logMinimised = false;
+        if (m_log)
+            m_log->show();
+    }
 }
 
 void TForm1::logBtnClick()
@@ -330,6 +348,8 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // Whatever ended the program, the shutdown and sleep guard goes with it.
+    m_guard->conversionStopped();
     EndProcessesByName(QStringLiteral("viewcore.exe"));
     EndProcessesByName(QStringLiteral("convcore.exe"));
     const QString file = Paths().DestinationHistoryFile;

@@ -21,8 +21,11 @@ class JobList;
 class QItemSelectionModel;
 class ConversionRun;
 class SystemPower;
+class ConversionGuard;
+class QSessionManager;
 class QUrl;
 class TaboutFrm;
+class TSettingFrm;
 class TtrimFrm;
 class TCropFrm;
 class TEffectFrm;
@@ -72,6 +75,13 @@ public:
     // The conversion run and the after-done actions.
     ConversionRun *run() const { return m_run; }
     void setSystemPower(std::unique_ptr<SystemPower> power);
+    // The shutdown and sleep guard the run holds; tests put in one that leaves the machine's
+    // system bus alone.
+    ConversionGuard *conversionGuard() const { return m_guard.get(); }
+    void setConversionGuard(std::unique_ptr<ConversionGuard> guard);
+    // What the shutdown and sleep guards ask: a conversion runs (from the first job's start to
+    // the run's end, the moment between two jobs included) and the list has rows.
+    bool conversionUnderWay() const;
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
@@ -86,9 +96,14 @@ public slots:
     void mDownBtnClick();
     void startButtonClick();
     void RunAfterDoneAction();
+    // The shutdown guard: the session manager asks whether the session may end.
+    void sessionEndRequested(QSessionManager &manager);
+    // The suspend guard: logind says the system is about to sleep.
+    void sleepAnnounced();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
@@ -102,10 +117,14 @@ private:
     void ClosePlayer();
 
     void setupRun();
+    void wireGuard();
+    // The guards' warning: the window restored and brought to the front, then the box.
+    void showSystemMessage(const QString &text);
 
     JobList *m_jobs = nullptr;
     ConversionRun *m_run = nullptr;
     std::unique_ptr<SystemPower> m_power;
+    std::unique_ptr<ConversionGuard> m_guard;
 
     TlogFrm *m_log;
     DestinationHistory m_history;
@@ -113,6 +132,8 @@ private:
     PreviewState m_preview = PreviewState::Idle;
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
+    // The log window went away with the minimised application and comes back with it.
+    bool m_logMinimised = false;
 
     // ---- Destination folder, profile and quality choice, row click and renaming, about and help
 public:
@@ -137,6 +158,8 @@ public:
 
     // The about box once it has been opened (it is kept), else null.
     TaboutFrm *aboutFrm() const { return m_about; }
+    // The settings dialog once it has been opened (it is kept), else null.
+    TSettingFrm *settingFrm() const { return m_settings; }
 
 public slots:
     void pathdirMouseUp();
@@ -154,6 +177,8 @@ public slots:
     void AQualityBtnSelect();
     // Shows the level a job's bit rate stands for against the shown profile's Normal rate.
     void ShowQualityLevel(const QString &bitRate, bool video);
+    // The advanced profile settings for the selected jobs.
+    void settingBtnClick();
 
     void listviewMouseDown(const QPoint &pos);
     void listEditChange();
@@ -173,6 +198,8 @@ private:
     QList<int> targetRows();
     void rejectDestination();
     void applyQualityChoice(bool video);
+    // The output path of the row's OutputExt in the destination folder, and its list cell.
+    void giveProfileOutputPath(int row);
     void openNameEditor(int row, int left, int width);
     void makeRowCurrent(int row);
     bool isListedSource(const QString &path) const;
@@ -181,6 +208,7 @@ private:
     bool m_editingName = false;
     QString m_nameBeforeEdit;
     TaboutFrm *m_about = nullptr;
+    TSettingFrm *m_settings = nullptr;
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help

@@ -210,6 +210,8 @@ void TForm1::moveSelectedRow(int direction)
 
 void TForm1::resetPreview(bool closePlayer)
 {
+    PreviewSource.clear();
+    PreviewDuration = 0;
     videoNamelabel->setText(QStringLiteral("Preview the source file"));
     videoNamelabel->adjustSize();
     TrackBar1->setValue(0);

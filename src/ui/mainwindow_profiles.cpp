@@ -23,18 +23,24 @@ void TForm1::profileBoxSelect()
         TStartRecord &job = m_jobs->record(row);
         ApplyProfileToRecord(job, name, position, VQualityBtn->currentIndex(), AQualityBtn->currentIndex());
         pathdir->setText(CheckDestinationFolder(pathdir->text(), Paths().HomeDir, Paths().UserDataDir));
-        const QString source = m_jobs->text(row, JobList::SourceColumn);
-        QString path = ProfileOutputPath(pathdir->text(), source, job.OutputExt);
-        if (path.isEmpty()) {
-            // A folder too long to hold the name is as unusable as a missing one.
-            pathdir->setText(Paths().UserDataDir);
-            path = ProfileOutputPath(pathdir->text(), source, job.OutputExt);
-        }
-        job.OutputFile = path;
-        m_jobs->setText(row, JobList::DestinationColumn, NameOfPath(path));
+        giveProfileOutputPath(row);
     }
     VQualityBtnSelect();
     AQualityBtnSelect();
+}
+
+void TForm1::giveProfileOutputPath(int row)
+{
+    TStartRecord &job = m_jobs->record(row);
+    const QString source = m_jobs->text(row, JobList::SourceColumn);
+    QString path = ProfileOutputPath(pathdir->text(), source, job.OutputExt);
+    if (path.isEmpty()) {
+        // A folder too long to hold the name is as unusable as a missing one.
+        pathdir->setText(Paths().UserDataDir);
+        path = ProfileOutputPath(pathdir->text(), source, job.OutputExt);
+    }
+    job.OutputFile = path;
+    m_jobs->setText(row, JobList::DestinationColumn, NameOfPath(path));
 }
 
 void TForm1::VQualityBtnSelect()

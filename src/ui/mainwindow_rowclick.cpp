@@ -133,8 +133,9 @@ void TForm1::listEditChange()
 
 void TForm1::listEditKeyPress()
 {
+    // The clicked row joins the selection; rows selected beside it stay selected.
     if (m_clickedRow.isValid())
-        selection()->setCurrentIndex(m_clickedRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection()->setCurrentIndex(m_clickedRow, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     listview->setFocus(Qt::OtherFocusReason);
     // Without an active window no focus event comes; the name is committed all the same.
     if (m_editingName)

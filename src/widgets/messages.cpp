@@ -1,5 +1,7 @@
 #include "widgets/messages.h"
 
+#include "platform/windowtitle.h"
+
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -37,7 +39,7 @@ QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text)
     case Kind::Information:
         box.setWindowTitle(QStringLiteral("Clipwright"));
         box.setIcon(QMessageBox::Information);
-        box.setStandardButtons(QMessageBox::Ok);
+        box.setStandardButtons(QMessageBox::Yes);
         break;
     case Kind::Warning:
         box.setWindowTitle(QStringLiteral("System Message"));
@@ -47,6 +49,8 @@ QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text)
     case Kind::Untitled:
         box.setWindowTitle(QString());
         box.setStandardButtons(QMessageBox::Ok);
+        box.winId();
+        ShowWithoutTitle(box.windowHandle());
         break;
     }
     if ((kind == Kind::Confirm || kind == Kind::Information) && main)

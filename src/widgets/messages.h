@@ -13,13 +13,15 @@ namespace Messages {
 enum class Kind {
     Plain,       // OK button, title "Clipwright"
     Confirm,     // Yes and No, placed at the main window's left + 310, top + 150
-    Information, // OK, placed like Confirm
+    Information, // a single Yes button, placed like Confirm
     Warning,     // warning icon, title "System Message"
     Error,       // the general error handler's box
     Untitled,    // OK, empty caption
 };
 
-// Shows a box of the given kind; returns the button pressed (QMessageBox::Ok, Yes or No).
+// Shows a box of the given kind; returns the button pressed (QMessageBox::Ok, Yes or No). The
+// caption is exactly the kind's: the program's name is not added to it, and an empty one stays
+// empty.
 QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text);
 
 inline void ShowMessage(QWidget *owner, const QString &text) { Show(Kind::Plain, owner, text); }

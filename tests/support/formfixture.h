@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
+#include "platform/conversionguard.h"
 #include "profiles/profilestore.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
@@ -35,6 +36,11 @@ struct FormFixture
     QString browseAnswer; // what the folder browser returns ("" = cancelled)
     QList<QUrl> opened;
     bool openSucceeds = true;
+    // The shutdown and sleep guard the window gets: one that holds nothing unless a test brings
+    // its own, so no test takes an inhibitor on this machine's system bus.
+    std::function<std::unique_ptr<ConversionGuard>()> guard = [] {
+        return std::make_unique<ConversionGuard>(std::make_unique<NoSuspendGuard>(QStringLiteral("a test window")));
+    };
 
     // A fresh temporary folder for the next start: a new home, nothing left by earlier tests.
     void renew()
@@ -67,6 +73,7 @@ struct FormFixture
         log = std::make_unique<TlogFrm>();
         QVERIFY(TestSupport::setUpPaths(home, installDir));
         form = std::make_unique<TForm1>(log.get());
+        form->setConversionGuard(guard());
         form->browseForFolder = [this](const QString &title) {
             browseTitles << title;
             return browseAnswer;

@@ -239,7 +239,8 @@ void TestConvcoreProtocol::conversionLines()
 void TestConvcoreProtocol::conversionDescribesInputLikeProbe_data()
 {
     QTest::addColumn<QString>("fixture");
-    for (const char *f : {"av_640x480.mp4", "av_320x240.avi", "odd_853x481.mkv", "audio_only.mp3", "video_only.mp4"})
+    for (const char *f : {"av_640x480.mp4", "av_320x240.avi", "odd_853x481.mkv", "audio_only.mp3", "video_only.mp4",
+                          "anamorphic_720x576.mpg", "dv_720x480.avi", "sideways_320x240.mp4"})
         QTest::newRow(f) << QString::fromLatin1(f);
 }
 
@@ -252,7 +253,7 @@ void TestConvcoreProtocol::conversionDescribesInputLikeProbe()
     const QString src = TestSupport::fixture(fixture);
     const Run probe = run({QStringLiteral("-y"), QStringLiteral("-i"), src, QStringLiteral("-t"), QStringLiteral("0.001"),
                            dir.filePath(QStringLiteral("inadd.wmv"))});
-    const Run conv = run(conversion(src, QStringLiteral("-t 00:00:01 -vcodec mpeg4 -acodec libfaac"),
+    const Run conv = run(conversion(src, QStringLiteral("-t 00:00:01 -vcodec libx264 -acodec libfaac"),
                                     dir.filePath(QStringLiteral("out.mp4"))));
     QVERIFY2(probe.succeeded(), probe.describe().constData());
     QVERIFY2(conv.succeeded(), conv.describe().constData());

@@ -25,7 +25,8 @@ class TestConvcoreSnapshot : public QObject
 private slots:
     void frameAtSecond_data();
     void frameAtSecond();
-    void keepsSourceSize();
+    void keepsShownSize_data();
+    void keepsShownSize();
     void refused_data();
     void refused();
 };
@@ -57,14 +58,27 @@ void TestConvcoreSnapshot::frameAtSecond()
     QCOMPARE(entries(dir.path()).size(), 1);
 }
 
-// A picture needs no even size: the frame comes out exactly as it is.
-void TestConvcoreSnapshot::keepsSourceSize()
+void TestConvcoreSnapshot::keepsShownSize_data()
 {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QSize>("size");
+
+    // A picture needs no even size: the frame comes out exactly as it is.
+    QTest::newRow("odd size") << "odd_853x481.mkv" << QSize(853, 481);
+    // As the source is shown: non-square pixels made square, a turn applied.
+    QTest::newRow("PAL 16:9") << "anamorphic_720x576.mpg" << QSize(1024, 576);
+    QTest::newRow("stored sideways") << "sideways_320x240.mp4" << QSize(240, 320);
+}
+
+void TestConvcoreSnapshot::keepsShownSize()
+{
+    QFETCH(QString, source);
+    QFETCH(QSize, size);
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("odd.bmp"));
-    const Run r = run(snapshot(TestSupport::fixture(QStringLiteral("odd_853x481.mkv")), 1, out));
+    const QString out = dir.filePath(QStringLiteral("shot.bmp"));
+    const Run r = run(snapshot(TestSupport::fixture(source), 1, out));
     QVERIFY2(r.succeeded(), r.describe().constData());
-    QCOMPARE(QImage(out, "BMP").size(), QSize(853, 481));
+    QCOMPARE(QImage(out, "BMP").size(), size);
 }
 
 void TestConvcoreSnapshot::refused_data()

@@ -161,6 +161,54 @@ private slots:
         QCOMPARE(jobs()->record(0).OutputFile.text(), m_dest + "/av_640x480(new)(new).mp4");
     }
 
+    // An output path keeps within 255 characters by losing characters at the end of the name's
+    // stem, never of its folder, its "(new)" marks or its extension.
+    void longDestination_data()
+    {
+        QTest::addColumn<int>("room"); // characters a 255-character path leaves for the name
+        QTest::addColumn<QString>("taken"); // a file already in the folder
+        QTest::addColumn<QString>("name"); // the name the job gets; empty: the file is refused
+        QTest::newRow("fits exactly") << 14 << "" << "av_640x480.mp4";
+        QTest::newRow("stem shortened") << 10 << "" << "av_640.mp4";
+        QTest::newRow("one stem character left") << 5 << "" << "a.mp4";
+        QTest::newRow("shortened name taken") << 10 << "av_640.mp4" << "a(new).mp4";
+        QTest::newRow("no room for a name") << 4 << "" << "";
+    }
+    void longDestination()
+    {
+        QFETCH(int, room);
+        QFETCH(QString, taken);
+        QFETCH(QString, name);
+        // A folder whose path is 255 - room - 1 characters long, in steps a file system allows.
+        QString folder = m_dest;
+        for (int left = 255 - room - 1 - int(folder.size()); left > 0;) {
+            int step = qMin(100, left - 1);
+            if (left - 1 - step == 1)
+                --step; // no step may be left with nothing but its "/"
+            folder += "/" + QString(step, QLatin1Char('d'));
+            left -= step + 1;
+        }
+        QCOMPARE(folder.size(), 255 - room - 1);
+        QVERIFY(QDir().mkpath(folder));
+        if (!taken.isEmpty())
+            FormFixture::touch(folder + "/" + taken);
+        m_w.form->pathdir->setText(folder);
+
+        const QString source = TestSupport::fixture("av_640x480.mp4");
+        m_w.form->AddFiles({source});
+        if (name.isEmpty()) {
+            QCOMPARE(m_w.messages.size(), 1);
+            QCOMPARE(m_w.messages.first().kind, Messages::Kind::Information);
+            QCOMPARE(m_w.messages.first().text, "Video or audio file: \"" + source + "\"  is not valid and fails to load. ");
+            QCOMPARE(jobs()->rowCount(), 0);
+            return;
+        }
+        QCOMPARE(m_w.messageTexts(), QStringList());
+        QCOMPARE(jobs()->text(0, JobList::DestinationColumn), name);
+        QCOMPARE(jobs()->record(0).OutputFile.text(), folder + "/" + name);
+        QCOMPARE(m_w.form->pathdir->text(), folder);
+    }
+
     void missingDestinationFallsBack()
     {
         m_w.form->pathdir->setText(m_w.path("nowhere/at/all"));

@@ -89,10 +89,26 @@ private slots:
         QVERIFY(!f.ProgressBar1->isTextVisible());
     }
 
+    // Minimise takes the whole application away, the log window with it, and restoring the main
+    // window brings the log back as it was.
+    void minimise_data()
+    {
+        QTest::addColumn<bool>("logShown");
+        QTest::newRow("log window shown") << true;
+        QTest::newRow("log window hidden") << false;
+    }
     void minimise()
     {
+        QFETCH(bool, logShown);
+        if (logShown)
+            m_w.form->logBtn->click();
+        QCOMPARE(m_w.log->isVisible(), logShown);
         m_w.form->minBtn->click();
         QTRY_VERIFY(m_w.form->isMinimized());
+        QVERIFY(!m_w.log->isVisible());
+        m_w.form->showNormal();
+        QTRY_VERIFY(!m_w.form->isMinimized());
+        QCOMPARE(m_w.log->isVisible(), logShown);
     }
 
     void logButtonToggles()

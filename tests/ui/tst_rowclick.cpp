@@ -215,6 +215,50 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.form->OpenBtn));
     }
 
+    // Enter selects the clicked row; rows selected beside it (with Ctrl) stay selected.
+    void enterKeepsOtherSelectedRows_data()
+    {
+        QTest::addColumn<bool>("clickedWasSelected"); // the Ctrl+press took it out of the selection
+        QTest::newRow("clicked row added to the selection") << false;
+        QTest::newRow("clicked row pressed out of the selection") << true;
+    }
+    void enterKeepsOtherSelectedRows()
+    {
+        QFETCH(bool, clickedWasSelected);
+        const int third = f.addRow(m_src + "/clip.avi", m_out + "/third.mp4");
+        f.select(clickedWasSelected ? QList<int>{0, 1} : QList<int>{0});
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(destLeft() + destWidth() / 2, rowRect(1).center().y()));
+        QVERIFY(f.form->listEdit->isVisible());
+        QTest::keyClick(f.form->listEdit, Qt::Key_Return);
+        QCOMPARE(SelectedRows(f.form->selection()), (QList<int>{0, 1}));
+        QVERIFY(!SelectedRows(f.form->selection()).contains(third));
+        QCOMPARE(f.form->selection()->currentIndex().row(), 1);
+    }
+
+    // Remove and Clear put the preview back to nothing: no source, no length.
+    void previewResetByRemoveAndClear_data()
+    {
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("Remove") << false;
+        QTest::newRow("Clear") << true;
+    }
+    void previewResetByRemoveAndClear()
+    {
+        QFETCH(bool, clear);
+        press(0, JobList::SourceColumn);
+        QCOMPARE(f.form->PreviewSource, m_src + "/clip.avi");
+        QCOMPARE(f.form->PreviewDuration, 4);
+        f.select({0});
+        (clear ? f.form->clearBtn : f.form->delBtn)->click();
+        QCOMPARE(f.jobs()->rowCount(), clear ? 0 : 1);
+        QCOMPARE(f.form->PreviewSource, QString());
+        QCOMPARE(f.form->PreviewDuration, 0);
+        QCOMPARE(f.form->videoNamelabel->text(), QString("Preview the source file"));
+        QCOMPARE(f.form->pretimeLabel->text(), QString("00:00:00 / 00:00:00"));
+        QVERIFY(!f.form->previewBtn->isEnabled() && !f.form->TrackBar1->isEnabled());
+    }
+
     void sourceIsNeverOfferedForDeletion()
     {
         // A job whose source lies in the output folder under the name being typed.

@@ -5,6 +5,8 @@
 #include "outputfile.h"
 #include "protocol.h"
 
+#include <cmath>
+
 namespace {
 
 QString seconds(double s)
@@ -24,22 +26,114 @@ bool takesQuantizer(const QString &encoder)
         || encoder == QLatin1String("wmv2");
 }
 
+// The size, rate and bit rate of the video written, from the request and what is known of the
+// input.
+VideoOutline outlineOf(const LegacyRequest &r, const MediaFacts *facts)
+{
+    const MediaFacts::Stream *video = facts ? facts->video() : nullptr;
+    VideoOutline v;
+    if (r.width) {
+        v.width = r.width;
+        v.height = r.height;
+    } else if (video) {
+        v.width = std::max(2, (video->width - r.cropLeft - r.cropRight) & ~1);
+        v.height = std::max(2, (video->height - r.cropTop - r.cropBottom) & ~1);
+    } else {
+        v.width = 1920;
+        v.height = 1080;
+    }
+    // The filter chain gives an odd sum of pads one more pixel.
+    const int padW = r.padLeft + r.padRight, padH = r.padTop + r.padBottom;
+    v.width += padW + padW % 2;
+    v.height += padH + padH % 2;
+
+    double fps = 0;
+    if (!r.frameRate.isEmpty()) {
+        const QString num = r.frameRate.section(QLatin1Char('/'), 0, 0);
+        const QString den = r.frameRate.contains(QLatin1Char('/')) ? r.frameRate.section(QLatin1Char('/'), 1) : QStringLiteral("1");
+        fps = den.toDouble() > 0 ? num.toDouble() / den.toDouble() : 0;
+    } else if (video) {
+        fps = video->fps;
+    }
+    v.fps = fps > 0 ? fps : 30;
+
+    if (!r.videoBitRate.isEmpty()) {
+        const QChar unit = r.videoBitRate.back();
+        const double n = (unit.isDigit() ? r.videoBitRate : r.videoBitRate.chopped(1)).toDouble();
+        v.kbps = unit == QLatin1Char('m') ? n * 1000 : unit == QLatin1Char('k') ? n : n / 1000;
+    }
+    return v;
+}
+
+bool writesVideo(const OutputFormat &f)
+{
+    return f.holdsVideo && !f.image;
+}
+
 } // namespace
+
+QString videoEncoder(const LegacyRequest &r, const OutputFormat &f)
+{
+    if (!f.movFamily)
+        return r.videoCodec;
+    // In the phone's own files: x264 is what ffmpeg picks there anyway, and Xvid cannot be told
+    // its level, so ffmpeg's own MPEG-4 Part 2 encoder (the same kind of stream) writes it.
+    if (r.videoCodec.isEmpty())
+        return QStringLiteral("libx264");
+    if (r.videoCodec == QLatin1String("libxvid"))
+        return QStringLiteral("mpeg4");
+    return r.videoCodec;
+}
+
+EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, const MediaFacts *facts)
+{
+    EncodeChoices c;
+    if (r.length && !f.image) {
+        // A length one second longer reaches beyond a fraction after the last whole second.
+        const double start = r.start.value_or(0);
+        const bool toTheEnd = !facts
+            || (facts->duration && start + *r.length + 1e-6 >= std::floor(*facts->duration + 1e-6));
+        c.length = toTheEnd ? *r.length + 1 : *r.length;
+    }
+    if (writesVideo(f)) {
+        const QString encoder = videoEncoder(r, f);
+        const VideoOutline outline = outlineOf(r, facts);
+        if (encoder == QLatin1String("libx264"))
+            c.video = h264ForPhones(outline);
+        else if (encoder == QLatin1String("mpeg4"))
+            c.video = mpeg4SimpleProfile(outline);
+    }
+    return c;
+}
 
 QString videoFilterChain(const LegacyRequest &r, bool keepEven)
 {
+    // Crop amounts count displayed pixels. "sar" is the shape of the input's pixels, exactly 1
+    // when they are square, which leaves every number below as it would be without it.
     QStringList chain;
     const int cropW = r.cropLeft + r.cropRight, cropH = r.cropTop + r.cropBottom;
-    if (r.hasCrop() || (keepEven && !r.width)) {
-        // Without a size to scale to, an odd picture loses its last column or row rather than
-        // being resampled by one pixel.
-        const bool even = keepEven && !r.width;
-        const QString w = even ? QStringLiteral("trunc((iw-%1)/2)*2").arg(cropW) : QStringLiteral("iw-%1").arg(cropW);
-        const QString h = even ? QStringLiteral("trunc((ih-%1)/2)*2").arg(cropH) : QStringLiteral("ih-%1").arg(cropH);
-        chain << QStringLiteral("crop=w=%1:h=%2:x=%3:y=%4").arg(w, h).arg(r.cropLeft).arg(r.cropTop);
-    }
-    if (r.width)
+    if (!r.width) {
+        // No size to scale to: non-square pixels are first widened or narrowed to the displayed
+        // width (height kept), so the crop cuts displayed pixels. Then an odd picture loses its
+        // last column or row rather than being resampled by one pixel.
+        // The displayed width is rounded to even for an encoder, as the input's description
+        // gives it; square pixels keep theirs.
+        chain << (keepEven ? QStringLiteral("scale=w='if(eq(sar,1),iw,trunc(iw*sar/2+0.5)*2)':h=ih")
+                           : QStringLiteral("scale=w=trunc(iw*sar+0.5):h=ih"));
+        if (r.hasCrop() || keepEven) {
+            const QString w = keepEven ? QStringLiteral("trunc((iw-%1)/2)*2").arg(cropW) : QStringLiteral("iw-%1").arg(cropW);
+            const QString h = keepEven ? QStringLiteral("trunc((ih-%1)/2)*2").arg(cropH) : QStringLiteral("ih-%1").arg(cropH);
+            chain << QStringLiteral("crop=w=%1:h=%2:x=%3:y=%4").arg(w, h).arg(r.cropLeft).arg(r.cropTop);
+        }
+    } else {
+        // The size asked for was worked out from the displayed shape, so scaling to it gives
+        // square pixels; the crop before it works on stored pixels, the sideways amounts
+        // divided by their shape (the small addition keeps a whole result whole).
+        if (r.hasCrop())
+            chain << QStringLiteral("crop=w=iw-%1/sar:h=ih-%2:x=trunc(%3/sar+0.001):y=%4")
+                         .arg(cropW).arg(cropH).arg(r.cropLeft).arg(r.cropTop);
         chain << QStringLiteral("scale=w=%1:h=%2").arg(r.width).arg(r.height);
+    }
     if (r.padTop || r.padBottom || r.padLeft || r.padRight) {
         // The inner picture is even by now, so an odd sum of pads is what would make the frame
         // odd: the right or bottom pad takes the extra pixel.
@@ -55,8 +149,8 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven)
     return chain.join(QLatin1Char(','));
 }
 
-QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const QString &inputUrl,
-                            const QString &outputUrl)
+QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const EncodeChoices &choices,
+                            const QString &inputUrl, const QString &outputUrl)
 {
     QStringList a{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
                   QStringLiteral("-loglevel"), QStringLiteral("level+info"), QStringLiteral("-nostats"),
@@ -74,20 +168,24 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
     if (f.image) {
         a << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-update") << QStringLiteral("1")
           << QStringLiteral("-c:v") << f.imageCodec;
-    } else if (r.length) {
-        a << QStringLiteral("-t") << seconds(*r.length);
+    } else if (choices.length) {
+        a << QStringLiteral("-t") << seconds(*choices.length);
     }
 
     if (f.holdsVideo) {
         if (!f.image) {
-            if (!r.videoCodec.isEmpty())
-                a << QStringLiteral("-c:v") << r.videoCodec;
+            const QString encoder = videoEncoder(r, f);
+            if (!encoder.isEmpty())
+                a << QStringLiteral("-c:v") << encoder;
             // Phones play 4:2:0 only; x264 would otherwise keep a 4:4:4 source as it is.
-            if (f.movFamily || r.videoCodec == QLatin1String("libx264"))
+            if (f.movFamily || encoder == QLatin1String("libx264"))
                 a << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+            if (!choices.video.profile.isEmpty())
+                a << QStringLiteral("-profile:v") << choices.video.profile << QStringLiteral("-level:v")
+                  << choices.video.level;
             if (!r.videoBitRate.isEmpty())
                 a << QStringLiteral("-b:v") << r.videoBitRate;
-            else if (r.qscale && takesQuantizer(r.videoCodec))
+            else if (r.qscale && takesQuantizer(encoder))
                 a << QStringLiteral("-q:v") << QString::number(*r.qscale);
             if (!r.frameRate.isEmpty())
                 a << QStringLiteral("-r") << r.frameRate;
@@ -131,5 +229,7 @@ QString conflictWithInput(const LegacyRequest &r, const OutputFormat &f, const M
         return QStringLiteral("the crop amounts (top %1, bottom %2, left %3, right %4) are larger than "
                               "the %5x%6 picture")
             .arg(r.cropTop).arg(r.cropBottom).arg(r.cropLeft).arg(r.cropRight).arg(video->width).arg(video->height);
+    if (video && writesVideo(f) && f.movFamily)
+        return phoneRefusal(videoEncoder(r, f), outlineOf(r, &facts));
     return {};
 }

@@ -1,22 +1,46 @@
 #pragma once
 
+#include "phonelimits.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct LegacyRequest;
 struct MediaFacts;
 struct OutputFormat;
 
-// The modern ffmpeg argument list for one request. It needs no facts about the input: sizes are
-// ffmpeg expressions and streams are picked by kind, so ffmpeg starts at once and describes the
-// input itself, with no second process to pay for.
-QStringList ffmpegArguments(const LegacyRequest &request, const OutputFormat &format,
+// What the input decides about a conversion: how much of it to convert and which profile and
+// level the video keeps to.
+struct EncodeChoices
+{
+    std::optional<double> length; // -t; unset: to the end
+    ProfileLevel video;
+    bool operator==(const EncodeChoices &) const = default;
+};
+
+// facts is nullptr before ffmpeg has described the input. The choices then take what is most
+// common (a length that reaches the last whole second, and with no size asked a picture of
+// 1920x1080 at 30 frames a second); a run whose input turns out otherwise starts over with the
+// choices its facts give. A length that reaches the input's last whole second goes on to its
+// real end: lengths are whole seconds, and the fraction after them belongs to the clip.
+EncodeChoices chooseEncoding(const LegacyRequest &request, const OutputFormat &format, const MediaFacts *facts);
+
+// The ffmpeg encoder that writes the video; empty for the container's default.
+QString videoEncoder(const LegacyRequest &request, const OutputFormat &format);
+
+// The modern ffmpeg argument list for one request. Sizes are ffmpeg expressions and streams are
+// picked by kind, so ffmpeg starts at once and describes the input itself, with no second
+// process to pay for.
+QStringList ffmpegArguments(const LegacyRequest &request, const OutputFormat &format, const EncodeChoices &choices,
                             const QString &inputUrl, const QString &outputUrl);
 
 // The video filter chain: crop, then scale, then pad, keeping sizes even where the encoder
-// needs it; the pixels stay square.
+// needs it. Crop amounts count displayed pixels, and the output has square pixels whatever the
+// shape of the input's.
 QString videoFilterChain(const LegacyRequest &request, bool keepEven);
 
 // What the input makes impossible for this request, in plain words; empty when nothing does.
-QString conflictWithInput(const LegacyRequest &request, const OutputFormat &format,
-                          const MediaFacts &facts);
+// That includes a video no iPhone can play written into an MP4-family file.
+QString conflictWithInput(const LegacyRequest &request, const OutputFormat &format, const MediaFacts &facts);

@@ -5,6 +5,7 @@
 
 #include "childprocess.h"
 #include "ffmpegcommand.h"
+#include "ffmpegtools.h"
 #include "legacyoptions.h"
 #include "mediafacts.h"
 #include "outputfile.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -111,6 +113,29 @@ int probeOnly(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, con
     return 0;
 }
 
+// Whether the output stops well short of where the input should have taken it: the input ran
+// out (cut short) or broke off. The end expected is where the length asked for ends, or the end
+// the input's header states when that comes first. A normal file's last fraction of a second,
+// the last frame's own length and the jitter of variable frame timing are all well under a
+// second; a stated length that is a little off (a stream not converted running on, a header
+// rounded) is allowed two hundredths of the whole. A length that ffmpeg only guessed from the
+// bit rate states nothing, and is not held against the input.
+QString cutShortReason(const LegacyRequest &r, const EncodeChoices &choices, const MediaFacts &facts,
+                       double outputSeconds)
+{
+    if (!facts.duration || facts.durationGuessed)
+        return {};
+    const double start = r.start.value_or(0);
+    const double expectedEnd = choices.length ? std::min(start + *choices.length, *facts.duration) : *facts.duration;
+    const double expected = expectedEnd - start;
+    const double reached = start + outputSeconds;
+    const double missing = expectedEnd - reached;
+    if (expected <= 0 || missing <= 1.0 || missing <= 0.02 * expected)
+        return {};
+    return QStringLiteral("the input ends at %1 of %2; the file is cut short or damaged")
+        .arg(Protocol::clockText(reached), Protocol::clockText(expectedEnd));
+}
+
 int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const struct stat &inputStat,
             const QString &inputUrl)
 {
@@ -125,16 +150,19 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     if (!output.prepare(r.output, r.overwrite, inputStat, &error))
         return failWith(error);
 
-    ChildProcess encoder;
-    std::vector<int> encoderFds = output.inheritedFds();
-    encoderFds.push_back(inputFd);
-    if (!encoder.start(tools.ffmpeg, ffmpegArguments(r, *format, inputUrl, output.ffmpegUrl()), encoderFds, &error))
-        return failWith(QStringLiteral("ffmpeg could not be started: %1").arg(error));
+    // The first run starts on the most common choices. Once ffmpeg has described the input
+    // (before it encodes anything) the choices are made again from what it said; when they
+    // differ, or the input rules the output out, that run is ended and, if there is work to
+    // do, the right one started: the input is described again, and nothing is left to decide.
+    EncodeChoices choices = chooseEncoding(r, *format, nullptr);
+    bool decided = false;
+    ProgressFeed progress;
+    FfmpegLog log;
+    int encoderStatus = 0;
+    QString refusal;
 
     // The input lines come from ffmpeg's own description of its input; progress lines wait
     // until they have been printed, so the order is always input, output, progress.
-    ProgressFeed progress;
-    FfmpegLog log;
     bool inputShown = false;
     QStringList heldBack;
     auto showInput = [&] {
@@ -150,49 +178,84 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
             Protocol::say(line);
         heldBack.clear();
     };
-    int encoderStatus = 0;
 
-    ProcessPump pump;
-    pump.watch(&encoder,
-               [&](QByteArrayView b) {
-                   for (const QString &line : progress.feed(b)) {
-                       if (inputShown)
-                           Protocol::say(line);
-                       else
-                           heldBack << line;
-                   }
-                   // Progress must flow even if the description never parses.
-                   if (heldBack.size() > 4)
-                       showInput();
-               },
-               [&](QByteArrayView b) {
-                   log.feed(b);
-                   if (log.input().complete())
-                       showInput();
-               },
-               [&](const ProcessPump::Ended &e) { encoderStatus = e.status; });
-    if (const int sig = pump.run()) {
-        output.discard();
-        endBySignal(sig);
+    for (;;) {
+        ChildProcess encoder;
+        std::vector<int> encoderFds = output.inheritedFds();
+        encoderFds.push_back(inputFd);
+        if (!encoder.start(tools.ffmpeg, ffmpegArguments(r, *format, choices, inputUrl, output.ffmpegUrl()),
+                           encoderFds, &error))
+            return failWith(QStringLiteral("ffmpeg could not be started: %1").arg(error));
+        progress = ProgressFeed();
+        log = FfmpegLog();
+        heldBack.clear();
+        bool startOver = false;
+        auto decide = [&] {
+            decided = true;
+            const MediaFacts &facts = log.input().facts();
+            refusal = conflictWithInput(r, *format, facts);
+            const EncodeChoices fitting = chooseEncoding(r, *format, &facts);
+            if (refusal.isEmpty() && fitting == choices)
+                return;
+            choices = fitting;
+            startOver = refusal.isEmpty();
+            encoder.kill();
+        };
+
+        ProcessPump pump;
+        pump.watch(&encoder,
+                   [&](QByteArrayView b) {
+                       for (const QString &line : progress.feed(b)) {
+                           if (inputShown)
+                               Protocol::say(line);
+                           else
+                               heldBack << line;
+                       }
+                       // Progress must flow even if the description never parses.
+                       if (heldBack.size() > 4 && encoder.running()) {
+                           decided = true;
+                           showInput();
+                       }
+                   },
+                   [&](QByteArrayView b) {
+                       log.feed(b);
+                       if (!log.input().complete() || inputShown || !encoder.running())
+                           return;
+                       if (!decided && log.input().found())
+                           decide();
+                       if (encoder.running())
+                           showInput();
+                   },
+                   [&](const ProcessPump::Ended &e) { encoderStatus = e.status; });
+        if (const int sig = pump.run()) {
+            output.discard();
+            endBySignal(sig);
+        }
+        log.finish();
+        if (!startOver)
+            break;
+        if (!output.reset())
+            return failWith(QStringLiteral("the output file could not be emptied for a new start"));
     }
-    log.finish();
 
     const bool failed = !exitedCleanly(encoderStatus);
     // What the input makes impossible is the most telling reason, and it stands even when
     // ffmpeg went along (a start past the end gives it an empty file, not an error).
-    const QString conflict = log.input().found() ? conflictWithInput(r, *format, log.input().facts()) : QString();
-    if (failed || !conflict.isEmpty() || log.wroteNothing() || output.size() == 0) {
-        QString reason = conflict;
-        if (reason.isEmpty() && failed)
-            reason = log.failureReason();
-        if (reason.isEmpty())
-            reason = format->image
-                ? QStringLiteral("there is no picture at %1 in the input").arg(Protocol::clockText(r.start.value_or(0)))
-                : QStringLiteral("nothing was encoded: the part asked for holds no sound or picture");
-        showInput();
+    const MediaFacts *facts = log.input().found() ? &log.input().facts() : nullptr;
+    QString reason = !refusal.isEmpty() ? refusal : facts ? conflictWithInput(r, *format, *facts) : QString();
+    if (reason.isEmpty() && failed)
+        reason = log.failureReason();
+    if (reason.isEmpty() && (log.wroteNothing() || output.size() == 0))
+        reason = format->image
+            ? QStringLiteral("there is no picture at %1 in the input").arg(Protocol::clockText(r.start.value_or(0)))
+            : QStringLiteral("nothing was encoded: the part asked for holds no sound or picture");
+    if (reason.isEmpty() && facts && !format->image)
+        reason = cutShortReason(r, choices, *facts, progress.outputSeconds());
+    showInput();
+    if (!reason.isEmpty()) {
+        output.discard();
         return failWith(reason);
     }
-    showInput();
     if (const int sig = ProcessPump::pendingSignal()) {
         output.discard();
         endBySignal(sig);
@@ -200,6 +263,9 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     const qint64 bytes = output.size();
     if (!output.commit(&error))
         return failWith(error);
+    if (const int faults = log.faultsReported())
+        Protocol::say(QStringLiteral("Note: the input is damaged in places; ffmpeg skipped past %1 %2 in it")
+                          .arg(faults).arg(faults == 1 ? QStringLiteral("fault") : QStringLiteral("faults")));
     // The last line, and the only one with "global": the program takes it as "done".
     const QString summary = log.summary();
     Protocol::say(!summary.isEmpty() ? summary
@@ -217,14 +283,9 @@ int main(int argc, char **argv)
         args << QFile::decodeName(argv[i]);
 
     const ToolSettings settings = ToolSettings::load();
-    if (settings.accessToken.isEmpty()) {
-        Protocol::fail(QStringLiteral("no access word is configured (%1, section [Tools], key AccessToken); "
-                                      "nothing was run").arg(settings.iniPath));
-        return kAccessRefused;
-    }
-    if (args.isEmpty() || args.first() != settings.accessToken) {
-        Protocol::fail(QStringLiteral("access word missing or wrong: convcore is started by Clipwright "
-                                      "with the word from %1; nothing was run").arg(settings.iniPath));
+    const QString refusal = accessRefusal(settings, args, QStringLiteral("convcore"));
+    if (!refusal.isEmpty()) {
+        Protocol::fail(refusal);
         return kAccessRefused;
     }
 

@@ -27,6 +27,23 @@ double rate(const QString &fraction)
     return den > 0 ? num / den : 0;
 }
 
+// "64:45" into its two numbers; anything else (absent, "0:1", "N/A") leaves them alone.
+void readPixelShape(const QString &text, MediaFacts::Stream &s)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,6}):(\\d{1,6})$"));
+    const auto m = re.match(text);
+    if (m.hasMatch() && m.captured(1).toInt() > 0 && m.captured(2).toInt() > 0) {
+        s.sarNum = m.captured(1).toInt();
+        s.sarDen = m.captured(2).toInt();
+    }
+}
+
+bool isQuarterTurn(double degrees)
+{
+    const long turns = std::lround(degrees / 90.0);
+    return std::fabs(degrees - turns * 90.0) < 1 && turns % 2 != 0;
+}
+
 // A quarter turn from a display matrix or the old "rotate" tag swaps width and height.
 bool quarterTurned(const QJsonObject &s)
 {
@@ -36,11 +53,31 @@ bool quarterTurned(const QJsonObject &s)
         if (!r.isUndefined())
             rotation = r.toDouble();
     }
-    const long turns = std::lround(rotation / 90.0);
-    return std::fabs(rotation - turns * 90.0) < 1 && turns % 2 != 0;
+    return isQuarterTurn(rotation);
 }
 
 } // namespace
+
+void setDisplayedSize(MediaFacts::Stream &s)
+{
+    int w = s.storedWidth, h = s.storedHeight;
+    qint64 num = s.sarNum, den = s.sarDen;
+    if (num <= 0 || den <= 0)
+        num = den = 1;
+    if (s.quarterTurn) {
+        std::swap(w, h);
+        std::swap(num, den);
+    }
+    if (num != den && w > 0) {
+        // Nearest even width; a shape so odd that the picture would vanish or explode is a
+        // broken header, and the stored width stands.
+        const qint64 shown = 2 * ((qint64(w) * num + den) / (2 * den));
+        if (shown >= 2 && shown <= 32768)
+            w = int(shown);
+    }
+    s.width = w;
+    s.height = h;
+}
 
 QString inputReadingProblem(const QString &text)
 {
@@ -55,10 +92,12 @@ void InputDumpReader::take(const QString &line)
 {
     static const QRegularExpression input(QStringLiteral("^\\[info\\] Input #0, (.+), from 'file:/proc/self/fd/\\d+':$"));
     static const QRegularExpression duration(QStringLiteral(
-        "^\\[info\\]   Duration: (N/A|(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)), start: (-?\\d+\\.\\d+), bitrate: (N/A|(\\d+) kb/s)$"));
+        "^\\[info\\]   Duration: (N/A|(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d))(?:, start: (-?\\d+\\.\\d+))?, bitrate: (N/A|(\\d+) kb/s)$"));
     static const QRegularExpression stream(QStringLiteral(
         "^\\[info\\]   Stream #0:(\\d+)(?:\\[0x[0-9a-f]+\\])?(?:\\([^)]*\\))?: (Video|Audio|Subtitle|Data|Attachment): ([A-Za-z0-9_]+)(.*)$"));
     static const QRegularExpression size(QStringLiteral(", (\\d{1,5})x(\\d{1,5})\\b"));
+    static const QRegularExpression shape(QStringLiteral("\\bSAR (\\d+:\\d+) DAR"));
+    static const QRegularExpression guessed(QStringLiteral("\\[warning\\] Estimating duration from bitrate"));
     static const QRegularExpression fps(QStringLiteral(", (\\d+(?:\\.\\d+)?) fps"));
     static const QRegularExpression audio(QStringLiteral(", (\\d+) Hz, ([^,]+)"));
     static const QRegularExpression rotation(QStringLiteral("^\\[info\\]\\s+displaymatrix: rotation of (-?\\d+(?:\\.\\d+)?) degrees"));
@@ -67,6 +106,8 @@ void InputDumpReader::take(const QString &line)
     if (m_state == Done)
         return;
     if (m_state == Before) {
+        if (guessed.match(line).hasMatch())
+            m_facts.durationGuessed = true;
         const auto m = input.match(line);
         if (m.hasMatch()) {
             m_facts.formatName = m.captured(1);
@@ -96,8 +137,14 @@ void InputDumpReader::take(const QString &line)
         const QString rest = m.captured(4);
         if (st.type == QLatin1String("video")) {
             const auto sz = size.match(rest);
-            st.width = sz.captured(1).toInt();
-            st.height = sz.captured(2).toInt();
+            st.storedWidth = sz.captured(1).toInt();
+            st.storedHeight = sz.captured(2).toInt();
+            // The container's shape, when it differs from the codec's, comes last and wins.
+            QString lastShape;
+            for (auto it = shape.globalMatch(rest); it.hasNext();)
+                lastShape = it.next().captured(1);
+            readPixelShape(lastShape, st);
+            setDisplayedSize(st);
             st.fps = fps.match(rest).captured(1).toDouble();
             st.coverPicture = rest.contains(QLatin1String("(attached pic)"));
         } else if (st.type == QLatin1String("audio")) {
@@ -115,9 +162,10 @@ void InputDumpReader::take(const QString &line)
     }
     if (auto m = rotation.match(line); m.hasMatch() && !m_facts.streams.isEmpty()) {
         MediaFacts::Stream &last = m_facts.streams.last();
-        const long turns = std::lround(m.captured(1).toDouble() / 90.0);
-        if (last.type == QLatin1String("video") && turns % 2 != 0)
-            std::swap(last.width, last.height);
+        if (last.type == QLatin1String("video") && !last.quarterTurn && isQuarterTurn(m.captured(1).toDouble())) {
+            last.quarterTurn = true;
+            setDisplayedSize(last);
+        }
     }
 }
 
@@ -174,10 +222,11 @@ std::optional<MediaFacts> readMediaFacts(const QByteArray &json, int exitStatus,
         st.index = s.value(QStringLiteral("index")).toInt();
         st.type = s.value(QStringLiteral("codec_type")).toString();
         st.codec = s.value(QStringLiteral("codec_name")).toString();
-        st.width = s.value(QStringLiteral("width")).toInt();
-        st.height = s.value(QStringLiteral("height")).toInt();
-        if (quarterTurned(s))
-            std::swap(st.width, st.height);
+        st.storedWidth = s.value(QStringLiteral("width")).toInt();
+        st.storedHeight = s.value(QStringLiteral("height")).toInt();
+        readPixelShape(s.value(QStringLiteral("sample_aspect_ratio")).toString(), st);
+        st.quarterTurn = quarterTurned(s);
+        setDisplayedSize(st);
         st.fps = rate(s.value(QStringLiteral("avg_frame_rate")).toString());
         if (st.fps <= 0)
             st.fps = rate(s.value(QStringLiteral("r_frame_rate")).toString());

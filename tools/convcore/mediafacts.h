@@ -15,7 +15,10 @@ struct MediaFacts
         int index = 0;
         QString type;        // "video", "audio", "subtitle", "data", "attachment"
         QString codec;
-        int width = 0, height = 0; // as shown, a quarter turn applied
+        int width = 0, height = 0;             // as displayed: a quarter turn, then the pixel shape
+        int storedWidth = 0, storedHeight = 0; // as coded
+        int sarNum = 1, sarDen = 1;            // the shape of a coded pixel; 1:1 when not stated
+        bool quarterTurn = false;              // shown a quarter turn from how it is stored
         double fps = 0;
         int sampleRate = 0;
         int channels = 0;
@@ -24,6 +27,7 @@ struct MediaFacts
 
     QString formatName;
     std::optional<double> duration;
+    bool durationGuessed = false; // worked out from the bit rate: no more than a rough guess
     double start = 0;
     std::optional<qint64> bitRate;
     QList<Stream> streams;
@@ -32,6 +36,12 @@ struct MediaFacts
     const Stream *video() const;
     const Stream *audio() const;
 };
+
+// Sets the displayed size of a picture stream from its stored size, its pixel shape and
+// whether it is shown turned a quarter. A turn comes first (the pixel shape turns with the
+// picture, as ffmpeg's own turning does), then the width takes the pixel shape, rounded to even;
+// the height is kept. Square pixels leave the size exactly as stored.
+void setDisplayedSize(MediaFacts::Stream &s);
 
 // Reads ffmpeg's own description of its input from its log ("-loglevel level+info"), line by
 // line, so a conversion needs no separate ffprobe run (which costs as much to start as ffmpeg).

@@ -152,6 +152,11 @@ qint64 OutputFile::size() const
     return m_fd >= 0 && fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
+bool OutputFile::reset()
+{
+    return m_fd >= 0 && ftruncate(m_fd, 0) == 0;
+}
+
 bool OutputFile::commit(QString *error)
 {
     if (m_fd < 0)

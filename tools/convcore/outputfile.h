@@ -36,6 +36,8 @@ public:
     QString ffmpegUrl() const;
     std::vector<int> inheritedFds() const;
     qint64 size() const;
+    // Empties the file for a fresh start of the work.
+    bool reset();
     bool commit(QString *error);
     void discard();
 

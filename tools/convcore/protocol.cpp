@@ -51,6 +51,9 @@ QString streamLine(const MediaFacts::Stream &s, int position)
     QString line = QStringLiteral("    Stream #0:%1: ").arg(position);
     if (s.type == QLatin1String("video")) {
         line += QStringLiteral("Video: %1, %2x%3").arg(plainWord(s.codec)).arg(s.width).arg(s.height);
+        if (s.sarNum != s.sarDen)
+            line += QStringLiteral(" (stored %1x%2, pixel shape %3:%4)")
+                        .arg(s.storedWidth).arg(s.storedHeight).arg(s.sarNum).arg(s.sarDen);
         if (s.coverPicture)
             line += QStringLiteral(" (cover picture)");
         else if (s.fps > 0)
@@ -207,6 +210,16 @@ void FfmpegLog::takeLine(const QString &rawLine)
 {
     const QString line = rawLine.trimmed();
     m_input.take(line);
+    // ffmpeg folds a line said again and again into one count.
+    static const QRegularExpression repeated(QStringLiteral("^(?:\\[\\w+\\] )?Last message repeated (\\d+) times?$"));
+    if (const auto m = repeated.match(line); m.hasMatch()) {
+        if (m_lastWasFault)
+            m_faults += m.captured(1).toInt();
+        return;
+    }
+    m_lastWasFault = line.contains(QLatin1String("[error]"));
+    if (m_lastWasFault)
+        ++m_faults;
     if (line.contains(QLatin1String("[error]")) || line.contains(QLatin1String("[fatal]"))) {
         if (m_errors.size() < 50)
             m_errors << line;

@@ -39,6 +39,8 @@ class ProgressFeed
 public:
     ProgressFeed() { m_clock.start(); }
     QStringList feed(QByteArrayView bytes);
+    // How far the output has got, in seconds of output time.
+    double outputSeconds() const { return m_outTimeUs / 1e6; }
 
 private:
     QElapsedTimer m_clock; // ffmpeg reports no speed in its first second; we measure our own
@@ -62,6 +64,8 @@ public:
     const InputDumpReader &input() const { return m_input; }
     // The failure in plain words, from the most telling error line.
     QString failureReason() const;
+    // How many faults ffmpeg reported and went past (damaged frames or packets it skipped).
+    int faultsReported() const { return m_faults; }
 
 private:
     void takeLine(const QString &line);
@@ -70,4 +74,6 @@ private:
     QStringList m_errors;
     QString m_summary;
     bool m_emptyOutput = false;
+    int m_faults = 0;
+    bool m_lastWasFault = false;
 };

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# What viewcore costs on top of mpv: CPU time while playing a 10-second 1280x720 clip to its
+# end, viewcore against mpv started directly with the same settings (goal <= 1.1x), and the time
+# from starting each to its first frame on screen. RUNS times each, alternating so both see the
+# same load. Runs on the X server in DISPLAY, or starts a virtual one.
+# Usage: bench/viewcore-playback.sh [build-dir]   (RUNS=5 by default)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+fi
+runs=${RUNS:-5}
+cmake --build "$build" --target viewcore bench_viewcorestart >/dev/null
+word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A copy under its own name: tests running beside us end every process called viewcore.
+mkdir -p "$work/Config"
+cp "$build/bin/Config/clipwright.ini" "$work/Config/"
+cp "$build/bin/viewcore" "$work/viewcore_bench"
+viewcore=$work/viewcore_bench
+clip=$work/clip_1280x720.mp4
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+  -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 -f lavfi -i sine=frequency=440:duration=10 \
+  -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest "$clip"
+
+# The settings viewcore gives libmpv, as mpv's own options.
+mpv_args=(--no-config --title=Preview --force-window=yes --keepaspect-window=no --hidpi-window-scale=no
+  --vo=xv,x11 --ao=pipewire,pulse,alsa,null --audio-client-name=viewcore --x11-name=viewcore --idle=once
+  --keep-open=no --no-input-default-bindings --input-vo-keyboard=yes --no-window-dragging --osd-level=0
+  --load-scripts=no --load-stats-overlay=no --load-osd-console=no --load-auto-profiles=no --ytdl=no --no-resume-playback --access-references=no --no-terminal
+  --geometry=320x240 --start=0)
+
+via_viewcore() { "$viewcore" "$word" -ss 0 -x 320 -y 240 "$clip"; }
+via_mpv() { mpv "${mpv_args[@]}" "$clip"; }
+# Prints "wall cpu" in seconds for a run to the end of the clip.
+seconds() {
+  local TIMEFORMAT='%R %U %S' out
+  out=$({ time "$@" >/dev/null 2>&1; } 2>&1) || { echo "$1 failed" >&2; return 1; }
+  read -r wall user sys <<<"$out"
+  echo "$wall $(echo "$user + $sys" | bc -l)"
+}
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+mv_cpu=() vc_cpu=()
+for ((i = 1; i <= runs; i++)); do
+  read -r w c < <(seconds via_mpv) || exit 1
+  mv_cpu+=("$c")
+  printf 'run %d: mpv %.2f s wall, cpu %.3f s' "$i" "$w" "$c"
+  read -r w c < <(seconds via_viewcore) || exit 1
+  vc_cpu+=("$c")
+  printf '; viewcore %.2f s wall, cpu %.3f s\n' "$w" "$c"
+done
+m() { printf '%s\n' "$@" | median; }
+mvc=$(m "${mv_cpu[@]}") vcc=$(m "${vc_cpu[@]}")
+printf 'median cpu playing 10 s: mpv %.3f s, viewcore %.3f s, ratio %.3f (goal <= 1.1)\n' "$mvc" "$vcc" \
+  "$(echo "$vcc / $mvc" | bc -l)"
+
+"$build/bench/bench_viewcorestart" "$runs" "$clip" "$viewcore" "$word" "${mpv_args[@]}"
+printf 'load average while measuring: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

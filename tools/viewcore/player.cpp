@@ -1,0 +1,206 @@
+#include "player.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <mpv/client.h>
+
+#include <cstdio>
+
+namespace {
+
+// How the player looks and behaves. The outputs are lists that fall back: where the X server
+// offers no video overlay the picture is scaled in software, and a machine without a sound
+// device plays silently. The window is a small preview, so OpenGL is not worth its start-up
+// (a second and more where it is rendered in software, as on a machine without a GPU).
+const char *const kOptions[][2] = {
+    {"title", "viewcore"},             // "Preview" once the window is ready, see handle()
+    {"keepaspect-window", "no"},       // the window keeps the size asked for; the picture fits in it
+    {"hidpi-window-scale", "no"},
+    {"vo", "xv,x11"},                  // X11 windows: the program finds and embeds those
+    {"ao", "pipewire,pulse,alsa,null"},
+    {"audio-client-name", "viewcore"},
+    {"x11-name", "viewcore"},
+    {"idle", "once"},                  // waits for the file, and its end ends the player
+    {"force-window", "no"},            // "yes" once the file has opened, see handle()
+    {"keep-open", "no"},
+    {"input-default-bindings", "no"},  // only the keys bound below do anything
+    {"input-vo-keyboard", "yes"},
+    {"window-dragging", "no"},
+    {"osd-level", "0"},
+    {"load-scripts", "no"},            // no scripts: none of them has anything to do here
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"ytdl", "no"},
+    {"resume-playback", "no"},
+    {"access-references", "no"},
+};
+
+// P pauses and resumes, Q quits; either letter case, as a key can arrive with Shift held.
+const char *const kKeys[][2] = {
+    {"p", "cycle pause"},
+    {"P", "cycle pause"},
+    {"q", "quit"},
+    {"Q", "quit"},
+    {"CLOSE_WIN", "quit"},
+};
+
+void complain(const QString &text)
+{
+    std::fprintf(stderr, "viewcore: %s\n", text.toUtf8().constData());
+}
+
+} // namespace
+
+Player::Player(const PlayRequest &request)
+    : m_request(request)
+{
+}
+
+Player::~Player()
+{
+    if (m_mpv)
+        mpv_terminate_destroy(m_mpv);
+}
+
+bool Player::start(QString *error)
+{
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        *error = QStringLiteral("libmpv could not be started");
+        return false;
+    }
+    auto set = [&](const char *name, const QByteArray &value) {
+        const int rc = mpv_set_option_string(m_mpv, name, value.constData());
+        if (rc < 0)
+            *error = QStringLiteral("libmpv refused the setting %1=%2: %3")
+                         .arg(QLatin1String(name), QString::fromUtf8(value), QString::fromUtf8(mpv_error_string(rc)));
+        return rc >= 0;
+    };
+    for (const auto &o : kOptions)
+        if (!set(o[0], o[1]))
+            return false;
+    if (!set("geometry", QByteArray::number(m_request.width) + 'x' + QByteArray::number(m_request.height))
+        || !set("start", QByteArray::number(m_request.start, 'f', 3)))
+        return false;
+
+    mpv_request_log_messages(m_mpv, "error");
+    mpv_set_wakeup_callback(m_mpv, &Player::wakeUp, this);
+    if (const int rc = mpv_initialize(m_mpv); rc < 0) {
+        *error = QStringLiteral("libmpv could not be initialised: %1").arg(QString::fromUtf8(mpv_error_string(rc)));
+        return false;
+    }
+    mpv_observe_property(m_mpv, 0, "vo-configured", MPV_FORMAT_FLAG);
+    for (const auto &k : kKeys) {
+        const char *cmd[] = {"keybind", k[0], k[1], nullptr};
+        if (const int rc = mpv_command(m_mpv, cmd); rc < 0) {
+            *error = QStringLiteral("libmpv refused the key %1: %2").arg(QLatin1String(k[0]),
+                                                                         QString::fromUtf8(mpv_error_string(rc)));
+            return false;
+        }
+    }
+    const QByteArray file = QFile::encodeName(m_request.file);
+    const char *load[] = {"loadfile", file.constData(), nullptr};
+    if (const int rc = mpv_command(m_mpv, load); rc < 0) {
+        *error = QStringLiteral("cannot play %1: %2").arg(quotedPath(m_request.file),
+                                                          QString::fromUtf8(mpv_error_string(rc)));
+        return false;
+    }
+    return true;
+}
+
+void Player::stopBySignal(int sig)
+{
+    m_exitCode = 128 + sig;
+    if (!m_mpv) {
+        QCoreApplication::exit(m_exitCode);
+        return;
+    }
+    const char *quit[] = {"quit", nullptr};
+    mpv_command(m_mpv, quit);
+}
+
+// Runs on one of libmpv's threads: it may only hand the work to the main thread.
+void Player::wakeUp(void *self)
+{
+    auto *player = static_cast<Player *>(self);
+    QMetaObject::invokeMethod(player, [player] { player->takeEvents(); }, Qt::QueuedConnection);
+}
+
+void Player::takeEvents()
+{
+    while (m_mpv) {
+        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handle(*event);
+    }
+}
+
+void Player::handle(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *msg = static_cast<const mpv_event_log_message *>(event.data);
+        m_lastComplaint = QString::fromUtf8(msg->text).trimmed();
+        if (QByteArray(msg->prefix).startsWith("vo"))
+            m_windowComplaint = m_lastComplaint;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        // A window even for sound alone; asked for only now, so that a file that cannot be
+        // opened leaves no window behind, not even for a moment.
+        mpv_set_property_string(m_mpv, "force-window", "yes");
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *prop = static_cast<const mpv_event_property *>(event.data);
+        if (prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) && !m_windowOpened) {
+            m_windowOpened = true;
+            // The program looks for this title and takes the window over as soon as it sees it;
+            // until now the window was not yet of the size asked for, nor asked to be shown.
+            mpv_set_property_string(m_mpv, "title", "Preview");
+        }
+        break;
+    }
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            // Without a window (no X server, or one that refuses us) libmpv only says "something
+            // happened"; what its video output said is the real reason.
+            const bool noWindow = !m_windowOpened && !m_windowComplaint.isEmpty();
+            QString reason = noWindow ? QStringLiteral("no window could be opened")
+                                      : QString::fromUtf8(mpv_error_string(end->error));
+            const QString detail = noWindow ? m_windowComplaint : m_lastComplaint;
+            if (!detail.isEmpty())
+                reason += QStringLiteral(" (%1)").arg(detail);
+            fail(QStringLiteral("cannot play %1: %2").arg(quotedPath(m_request.file), reason));
+        }
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        finish();
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::fail(const QString &reason)
+{
+    if (m_failure.isEmpty())
+        m_failure = reason;
+    if (m_exitCode == 0)
+        m_exitCode = 1;
+    const char *quit[] = {"quit", nullptr};
+    mpv_command_async(m_mpv, 0, quit);
+}
+
+void Player::finish()
+{
+    mpv_terminate_destroy(m_mpv);
+    m_mpv = nullptr;
+    if (!m_failure.isEmpty())
+        complain(m_failure);
+    QCoreApplication::exit(m_exitCode);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "request.h"
+
+#include <QObject>
+#include <QString>
+
+struct mpv_handle;
+struct mpv_event;
+
+// One file played by libmpv in a window of its own. libmpv wakes us from its threads; the
+// wake-up only queues a call on the main thread, which then takes every waiting event without
+// blocking. The application's event loop ends when the player has shut down.
+class Player : public QObject
+{
+public:
+    explicit Player(const PlayRequest &request);
+    ~Player() override;
+
+    // Sets libmpv up and asks it to load the file; false (with the reason) when it cannot.
+    bool start(QString *error);
+    // Ends playback as if Q had been pressed; the exit code tells the signal.
+    void stopBySignal(int sig);
+    // 0 when the file played to its end or was quit, 1 when it could not be played.
+    int exitCode() const { return m_exitCode; }
+
+private:
+    static void wakeUp(void *self);
+    void takeEvents();
+    void handle(const mpv_event &event);
+    void fail(const QString &reason);
+    void finish();
+
+    PlayRequest m_request;
+    mpv_handle *m_mpv = nullptr;
+    QString m_failure;      // what went wrong, printed when the player has shut down
+    QString m_lastComplaint; // libmpv's last error message, the detail of a failure
+    QString m_windowComplaint; // the video output's last error message
+    bool m_windowOpened = false;
+    int m_exitCode = 0;
+};
