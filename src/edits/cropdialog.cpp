@@ -3,7 +3,7 @@
 #include "base/clocktext.h"
 #include "jobs/startrecord.h"
 #include "widgets/messages.h"
-#include "widgets/skinbutton.h"
+#include "widgets/dialogparts.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -49,7 +49,7 @@ TCropFrm::TCropFrm(QWidget *parent)
         return l;
     };
     auto button = [&](const char *name, int x, int y, int w, int h, const QString &text) {
-        auto *b = new TSkinButton(QString(), text, this);
+        auto *b = new TDialogButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, y, w, h);
         return b;
@@ -95,15 +95,15 @@ TCropFrm::TCropFrm(QWidget *parent)
 
     suiButton2 = button("suiButton2", 172, 236, 55, 28, QStringLiteral("OK"));
     suiButton3 = button("suiButton3", 260, 236, 55, 28, QStringLiteral("Cancel"));
-    suiButton2->setDefault(true);
+    setDefaultButton(suiButton2);
 
     QWidget *order[] = {zoomCombox, suiButton1, Upedit, leftedit, rightedit, downedit, suiButton2, suiButton3};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(suiButton1, &QPushButton::clicked, this, &TCropFrm::suiButton1Click);
-    connect(suiButton2, &QPushButton::clicked, this, &TCropFrm::accept);
-    connect(suiButton3, &QPushButton::clicked, this, &TCropFrm::reject);
+    connect(suiButton1, &QAbstractButton::clicked, this, &TCropFrm::suiButton1Click);
+    connect(suiButton2, &QAbstractButton::clicked, this, &TCropFrm::accept);
+    connect(suiButton3, &QAbstractButton::clicked, this, &TCropFrm::reject);
 }
 
 void TCropFrm::loadFrom(const TStartRecord &job)

@@ -6,7 +6,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QSpinBox;
-class TSkinButton;
+class TDialogButton;
 struct TStartRecord;
 
 // TCropFrm: the Crop dialog, which sets how one job's picture is framed (the zoom choice)
@@ -30,11 +30,11 @@ public:
 
     QLabel *Label1;                                  // "Zoom:"
     QComboBox *zoomCombox;
-    TSkinButton *suiButton1;                         // Reset
+    TDialogButton *suiButton1;                         // Reset
     QGroupBox *GroupBox1;                            // "Crop"
     QLabel *Label2, *Label3, *Label4, *Label5;       // "Top", "Left", "Right", "Bottom"
     QSpinBox *Upedit, *leftedit, *rightedit, *downedit;
-    TSkinButton *suiButton2, *suiButton3;            // OK, Cancel
+    TDialogButton *suiButton2, *suiButton3;            // OK, Cancel
 
 private:
     int m_sourceWidth = 0;

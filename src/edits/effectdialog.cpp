@@ -1,7 +1,7 @@
 #include "edits/effectdialog.h"
 
 #include "jobs/startrecord.h"
-#include "widgets/skinbutton.h"
+#include "widgets/dialogparts.h"
 
 #include <QEvent>
 #include <QtWidgets/QGroupBox>
@@ -52,7 +52,7 @@ TEffectFrm::TEffectFrm(QWidget *parent)
     vsize->hide();
 
     auto button = [&](const char *name, int x, int y, int w, int h, const QString &text) {
-        auto *b = new TSkinButton(QString(), text, this);
+        auto *b = new TDialogButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, y, w, h);
         return b;
@@ -60,7 +60,7 @@ TEffectFrm::TEffectFrm(QWidget *parent)
     suiButton4 = button("suiButton4", 157, 94, 55, 27, QStringLiteral("Reset"));
     okBtn = button("okBtn", 225, 140, 62, 30, QStringLiteral("OK"));
     suiButton3 = button("suiButton3", 321, 140, 62, 30, QStringLiteral("Cancel"));
-    okBtn->setDefault(true);
+    setDefaultButton(okBtn);
 
     QWidget *order[] = {TrackBar1, suiButton4, okBtn, suiButton3};
     for (size_t i = 1; i < std::size(order); ++i)
@@ -68,9 +68,9 @@ TEffectFrm::TEffectFrm(QWidget *parent)
 
     connect(TrackBar1, &QSlider::valueChanged, this, &TEffectFrm::TrackBar1Change);
     TrackBar1->installEventFilter(this);
-    connect(suiButton4, &QPushButton::clicked, this, &TEffectFrm::suiButton4Click);
-    connect(okBtn, &QPushButton::clicked, this, &TEffectFrm::accept);
-    connect(suiButton3, &QPushButton::clicked, this, &TEffectFrm::reject);
+    connect(suiButton4, &QAbstractButton::clicked, this, &TEffectFrm::suiButton4Click);
+    connect(okBtn, &QAbstractButton::clicked, this, &TEffectFrm::accept);
+    connect(suiButton3, &QAbstractButton::clicked, this, &TEffectFrm::reject);
 }
 
 bool TEffectFrm::eventFilter(QObject *watched, QEvent *event)

@@ -5,7 +5,7 @@
 class QGroupBox;
 class QLabel;
 class QSlider;
-class TSkinButton;
+class TDialogButton;
 struct TStartRecord;
 
 // TEffectFrm: the Effect dialog, which sets one job's volume in percent of the source's.
@@ -29,8 +29,8 @@ public:
     QSlider *TrackBar1;         // 0 to 400 percent
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5; // "0%" … "400%"
     QLabel *vsize;              // the value beside the thumb
-    TSkinButton *suiButton4;    // Reset
-    TSkinButton *okBtn, *suiButton3; // OK, Cancel
+    TDialogButton *suiButton4;    // Reset
+    TDialogButton *okBtn, *suiButton3; // OK, Cancel
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

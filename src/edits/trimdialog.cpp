@@ -6,8 +6,8 @@
 #include "edits/trimplayer.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
+#include "widgets/dialogparts.h"
 #include "widgets/picturebutton.h"
-#include "widgets/skinbutton.h"
 
 #include <QGuiApplication>
 #include <QtWidgets/QLabel>
@@ -42,7 +42,9 @@ TtrimFrm::TtrimFrm(QWidget *parent)
     };
     auto button = [&](const char *name, const QString &skin, int x, int y, int w, int h, const QString &text,
                       const QString &hint = QString(), const QString &spoken = QString()) {
-        auto *b = new TSkinButton(skin, text, this);
+        auto *b = new TDialogButton(text, this);
+        if (!skin.isEmpty())
+            b->setSkin(skin);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, y, w, h);
         if (!hint.isEmpty())
@@ -87,7 +89,7 @@ TtrimFrm::TtrimFrm(QWidget *parent)
                     QStringLiteral("Set End Point"));
     BitBtn3 = button("BitBtn3", QString(), 216, 336, 74, 30, QStringLiteral("OK"));
     BitBtn5 = button("BitBtn5", QString(), 336, 336, 74, 30, QStringLiteral("Cancel"));
-    BitBtn3->setDefault(true);
+    setDefaultButton(BitBtn3);
 
     // Reading order: the fields down the left, the slider, then the row of buttons under it.
     QWidget *order[] = {edit1, edit2, Edit3, TrackBar1, resetBtn, playBtn, pauseBtn, startBtn, endBtn, BitBtn3, BitBtn5};
@@ -100,13 +102,13 @@ TtrimFrm::TtrimFrm(QWidget *parent)
     connect(edit1, &TTimeEdit::typed, this, [this] { edit1Change(true); });
     connect(edit2, &TTimeEdit::typed, this, [this] { edit2Change(true); });
     connect(TrackBar1, &QSlider::valueChanged, this, &TtrimFrm::TrackBar1Change);
-    connect(resetBtn, &QPushButton::clicked, this, &TtrimFrm::resetBtnClick);
-    connect(playBtn, &QPushButton::clicked, this, &TtrimFrm::playBtnClick);
-    connect(pauseBtn, &QPushButton::clicked, this, &TtrimFrm::pauseBtnClick);
-    connect(startBtn, &QPushButton::clicked, this, &TtrimFrm::startBtnClick);
-    connect(endBtn, &QPushButton::clicked, this, &TtrimFrm::endBtnClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &TtrimFrm::BitBtn3Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TtrimFrm::BitBtn5Click);
+    connect(resetBtn, &QAbstractButton::clicked, this, &TtrimFrm::resetBtnClick);
+    connect(playBtn, &QAbstractButton::clicked, this, &TtrimFrm::playBtnClick);
+    connect(pauseBtn, &QAbstractButton::clicked, this, &TtrimFrm::pauseBtnClick);
+    connect(startBtn, &QAbstractButton::clicked, this, &TtrimFrm::startBtnClick);
+    connect(endBtn, &QAbstractButton::clicked, this, &TtrimFrm::endBtnClick);
+    connect(BitBtn3, &QAbstractButton::clicked, this, &TtrimFrm::BitBtn3Click);
+    connect(BitBtn5, &QAbstractButton::clicked, this, &TtrimFrm::BitBtn5Click);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && isVisible())
             m_leftApplication = true;

@@ -8,7 +8,7 @@
 class QLabel;
 class TImagePanel;
 class TSelectionSlider;
-class TSkinButton;
+class TDialogButton;
 class TTimeEdit;
 class TrimPlayer;
 class QLineEdit;
@@ -65,13 +65,13 @@ public:
     QLabel *Label1, *Label2, *Label3;       // "Set Start Time:", "Set End Time:", "Selected Length:"
     TTimeEdit *edit1, *edit2;               // start and end, "hh:mm:ss"
     QLineEdit *Edit3;                       // the selected length, read only
-    TSkinButton *resetBtn;
+    TDialogButton *resetBtn;
     TImagePanel *playpanel;                 // where the player's picture shows
-    TSkinButton *playBtn, *pauseBtn;        // in the same place; one is shown
-    TSkinButton *startBtn, *endBtn;         // Set Start Point, Set End Point
+    TDialogButton *playBtn, *pauseBtn;        // in the same place; one is shown
+    TDialogButton *startBtn, *endBtn;         // Set Start Point, Set End Point
     TSelectionSlider *TrackBar1;            // position in seconds; its selection is the range
     QLabel *StaticText1;                    // the clock of the slider's position
-    TSkinButton *BitBtn3, *BitBtn5;         // OK, Cancel
+    TDialogButton *BitBtn3, *BitBtn5;         // OK, Cancel
 
 protected:
     bool event(QEvent *event) override;

@@ -1,13 +1,13 @@
 #include "widgets/skindialog.h"
 
-#include "widgets/picturebutton.h"
+#include "widgets/dialogparts.h"
 #include "widgets/skintitlebar.h"
 
-#include <QPainter>
+#include <QKeyEvent>
 
 namespace {
 
-// The dialogs' own controls in the skin's teal; the application's sheet styles the rest.
+// The controls these dialogs have beyond the application's sheet, in the skin's teal.
 const char *const kDialogSheet = R"(
 QLabel { color: #083b39; }
 QLabel:disabled { color: #7d908f; }
@@ -30,30 +30,21 @@ QSpinBox::up-arrow { image: url(@SKIN@/spin-arrow-normal.png); width: 7px; heigh
 QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off { image: url(@SKIN@/spin-arrow-disabled.png); }
 QSpinBox::down-arrow { image: url(@SKIN@/combo-arrow-normal.png); width: 7px; height: 4px; }
 QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off { image: url(@SKIN@/combo-arrow-disabled.png); }
-TTimeEdit, QLineEdit#Edit3 { padding: 0; font-size: 11px; }
 QSlider:focus { background: #e9f7f6; }
+TTimeEdit, QLineEdit#Edit3 { padding: 0; font-size: 11px; }
 )";
 
 } // namespace
 
 TSkinDialog::TSkinDialog(const QString &caption, const QSize &size, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent)
 {
-    setWindowTitle(caption);
-    setModal(true);
-    setFixedSize(size);
-    setAutoFillBackground(true);
-    QPalette face = palette();
-    face.setColor(QPalette::Window, Qt::white);
-    setPalette(face);
+    BuildSkinnedDialogFrame(this, caption, size);
+    m_title = findChild<TSkinTitleBar *>();
     QFont text(QStringLiteral("DejaVu Sans"));
     text.setPixelSize(12);
     setFont(text);
-    setStyleSheet(QString::fromLatin1(kDialogSheet).replace(QStringLiteral("@SKIN@"), SkinDir()));
-
-    m_title = new TSkinTitleBar(caption, false, this);
-    m_title->setGeometry(0, 0, width(), TSkinTitleBar::Height);
-    connect(m_title, &TSkinTitleBar::closeClicked, this, &QDialog::reject);
+    setStyleSheet(styleSheet() + QString::fromLatin1(kDialogSheet).replace(QStringLiteral("@SKIN@"), SkinDir()));
 }
 
 void TSkinDialog::placeOver(const QWidget *main)
@@ -61,11 +52,8 @@ void TSkinDialog::placeOver(const QWidget *main)
     move(main->x() + (main->width() - width()) / 2, main->y() + 94);
 }
 
-void TSkinDialog::paintEvent(QPaintEvent *event)
+void TSkinDialog::keyPressEvent(QKeyEvent *event)
 {
-    QDialog::paintEvent(event);
-    // A thin rim keeps the white face apart from what lies under it.
-    QPainter p(this);
-    p.setPen(QColor(0x07, 0x50, 0x4d));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!PressDefaultButton(this, event, m_defaultButton))
+        QDialog::keyPressEvent(event);
 }

@@ -2,25 +2,29 @@
 
 #include <QtWidgets/QDialog>
 
-class TSkinTitleBar;
+class QAbstractButton;
 
-// The frame of the program's small modal dialogs: the skin's title bar, whose close button
-// closes the dialog as Cancel does, a white face, and a fixed size. The controls are placed
-// in the dialog's own coordinates, the title bar included.
+// A small fixed-size modal dialog in the skin's frame (see BuildSkinnedDialogFrame), with its
+// controls placed in the dialog's own coordinates, the title bar included. Enter presses the
+// focused button or else the default one; Esc and the title bar's close button cancel.
 class TSkinDialog : public QDialog
 {
     Q_OBJECT
 public:
     TSkinDialog(const QString &caption, const QSize &size, QWidget *parent);
 
-    TSkinTitleBar *titleBar() const { return m_title; }
+    QWidget *titleBar() const { return m_title; }
+    // The button Enter presses when no button has the focus.
+    void setDefaultButton(QAbstractButton *button) { m_defaultButton = button; }
+    QAbstractButton *defaultButton() const { return m_defaultButton; }
     // Places the dialog centred over `main` (the half cut toward zero), its top 94 pixels
     // below the main window's top: where every dialog opens.
     void placeOver(const QWidget *main);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    TSkinTitleBar *m_title;
+    QWidget *m_title = nullptr;
+    QAbstractButton *m_defaultButton = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "edits/timeedit.h"
 #include "edits/trimdialog.h"
 #include "jobs/conversionrun.h"
-#include "widgets/skinbutton.h"
+#include "widgets/dialogparts.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "edits/selectionslider.h"
 #include "edits/effectdialog.h"
 #include "edits/trimdialog.h"
-#include "widgets/skinbutton.h"
+#include "widgets/dialogparts.h"
 #include "widgets/skintitlebar.h"
 
 #include <QAccessible>
@@ -192,7 +192,7 @@ private slots:
             if (ending == "OK")
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             else if (ending == "Cancel")
-                dialog->findChild<TSkinButton *>(which == "trim" ? "BitBtn5" : "suiButton3")->click();
+                dialog->findChild<QAbstractButton *>(which == "trim" ? "BitBtn5" : "suiButton3")->click();
             else if (ending == "close button")
                 dialog->titleBar()->findChild<QAbstractButton *>("titleCloseBtn")->click();
             else

@@ -6,7 +6,7 @@
 #include "edits/trimplayer.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
-#include "widgets/skinbutton.h"
+#include "widgets/dialogparts.h"
 #include "widgets/skintitlebar.h"
 
 #include <QAccessible>
