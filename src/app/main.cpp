@@ -8,16 +8,37 @@
 #include "widgets/skinstyle.h"
 
 #include <QDir>
+#include <cstdio>
+
+namespace {
+
+// A start that cannot go on says why, on the terminal and in a box, and ends with a failure code.
+int refuseStart(const QString &why)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    Messages::ShowMessage(nullptr, why);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
+    // Before any file is read: a termination signal from here on ends the program in order.
+    QuitOnTerminationSignals();
 
     // One copy per user: a second start wakes the first and ends silently.
     SingleInstance instance;
-    if (!instance.claim()) {
-        instance.wakeRunningCopy();
-        return 0;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::AnotherCopy:
+        if (instance.wakeRunningCopy())
+            return 0;
+        return refuseStart(instance.problem());
+    case SingleInstance::Claim::Failed:
+        return refuseStart(instance.problem());
     }
 
     if (!SetUpPaths(QCoreApplication::applicationDirPath(), QDir::homePath(),
@@ -27,7 +48,8 @@ int main(int argc, char *argv[])
     TlogFrm log;
     TForm1 form(&log);
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
-    QuitOnTerminationSignals();
     form.show();
+    if (TerminationRequested())
+        return 0;
     return app.exec();
 }

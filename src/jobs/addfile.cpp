@@ -4,13 +4,14 @@
 #include "base/toolsettings.h"
 #include "jobs/encoderoutput.h"
 #include "jobs/rename.h"
+#include "platform/privatefolder.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 
@@ -68,27 +69,34 @@ ToolCommand ProbeCommand(const QString &accessWord, const QString &source, const
     return cmd;
 }
 
-QString ProbeScratchFile()
+QString ProbeScratchFile(int slot)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/clipwright-inadd.wmv");
+    QString dir = PrivateRuntimeFolder().path;
+    if (dir.isEmpty()) {
+        // No folder of the account's own: one made for this run alone, under a name no one can guess.
+        static QTemporaryDir own;
+        dir = own.path();
+    }
+    const QString suffix = slot > 0 ? QStringLiteral("-%1").arg(slot) : QString();
+    return dir + QStringLiteral("/clipwright-inadd") + suffix + QStringLiteral(".wmv");
+}
+
+AddOutcome ProbeCannotStart(const QString &name)
+{
+    AddOutcome out;
+    out.kind = AddOutcome::CannotStart;
+    out.message = QStringLiteral("Video or audio file: ") + QFileInfo(name).fileName()
+                  + QStringLiteral("  is not valid and fails to load.");
+    return out;
 }
 
 AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
 {
-    AddOutcome out;
     const QString source = QFileInfo(name).absoluteFilePath();
-    const QString quoted = QLatin1Char('"') + source + QLatin1Char('"');
-    const QString fileName = QFileInfo(name).fileName();
-
     ToolRun probe(ToolStartup::Probe);
-    if (!StartTool(ProbeCommand(AccessToken(), source, ProbeScratchFile()), probe)) {
-        out.kind = AddOutcome::CannotStart;
-        out.message = QStringLiteral("Video or audio file: ") + fileName + QStringLiteral("  is not valid and fails to load.");
-        return out;
-    }
+    if (!StartTool(ProbeCommand(AccessToken(), source, ProbeScratchFile()), probe))
+        return ProbeCannotStart(name);
+    QString probeOutput;
 
     // The add waits for its probe, but never forever: a probe that hangs is ended.
     QElapsedTimer clock;
@@ -96,7 +104,7 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     bool hung = false;
     QProcess *p = probe.process();
     while (p->state() != QProcess::NotRunning) {
-        out.probeOutput += ReadToolOutput(probe);
+        probeOutput += ReadToolOutput(probe);
         const int left = probeTimeoutMs - int(clock.elapsed());
         if (left <= 0) {
             hung = true;
@@ -106,7 +114,17 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
         }
         p->waitForFinished(qMin(left, 100));
     }
-    out.probeOutput += ReadToolOutput(probe);
+    probeOutput += ReadToolOutput(probe);
+    return AddProbedFile(name, probeOutput, hung, choices);
+}
+
+AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices)
+{
+    AddOutcome out;
+    out.probeOutput = probeOutput;
+    const QString source = QFileInfo(name).absoluteFilePath();
+    const QString quoted = QLatin1Char('"') + source + QLatin1Char('"');
+    const QString fileName = QFileInfo(name).fileName();
 
     const ProbeResult result = ParseProbeOutput(out.probeOutput);
     if (hung || (!out.probeOutput.isEmpty() && result.rejected)) {

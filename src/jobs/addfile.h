@@ -25,8 +25,9 @@ QString FileSizeText(qint64 bytes, const QLocale &locale = QLocale());
 
 // The probe command for a source, writing into `scratchOutput`.
 ToolCommand ProbeCommand(const QString &accessWord, const QString &source, const QString &scratchOutput);
-// Where the probe's scratch output goes: a per-user writable folder, not the program's folder.
-QString ProbeScratchFile();
+// Where the probe's scratch output goes: the account's private folder, not the program's folder.
+// Probes running side by side each take a slot of their own.
+QString ProbeScratchFile(int slot = 0);
 
 // What the user has chosen in the main window when a file is added.
 struct AddChoices
@@ -51,3 +52,9 @@ struct AddOutcome
 // A probe that runs longer than `probeTimeoutMs` is ended and the file rejected. A picture size
 // that is not a number throws EConvertError (the add stops there).
 AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs = 30000);
+
+// The two halves of AddFile, for probes run elsewhere: the outcome when the tool cannot be
+// started, and the outcome of a probe that has ended with `probeOutput` (`hung`: it was ended
+// for taking too long).
+AddOutcome ProbeCannotStart(const QString &name);
+AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices);

@@ -64,6 +64,7 @@ void ConversionRun::nextRow()
             continue;
         }
         m_timer.start();
+        m_sinceOutput.start();
         try {
             m_totalSeconds = ClockTextToSeconds(job.ClipLength);
         } catch (const EConvertError &e) {
@@ -83,8 +84,16 @@ void ConversionRun::nextRow()
 void ConversionRun::Timer1Timer()
 {
     const QString chunk = ReadToolOutput(m_encoder);
-    if (chunk.isEmpty())
+    if (chunk.isEmpty()) {
+        if (!m_jobFinished && m_sinceOutput.isValid() && m_sinceOutput.hasExpired(m_stallTimeoutMs)) {
+            // Stopped or hung: the row fails and the run goes on with the next one.
+            emit output(QStringLiteral("\nError: the encoder stopped responding (nothing for %1 s); it was ended.\n")
+                            .arg(m_stallTimeoutMs / 1000));
+            endJob(false);
+        }
         return;
+    }
+    m_sinceOutput.start();
     handleChunk(chunk, m_reader.feed(chunk));
 }
 

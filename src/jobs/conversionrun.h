@@ -4,6 +4,7 @@
 #include "jobs/joblist.h"
 #include "platform/toolprocess.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -26,6 +27,11 @@ public:
 
     // The current job is given up (the user chose to exit): its encoder is ended.
     void abandonJob();
+
+    // An encoder that prints nothing for this long is taken for hung: it is ended and its row
+    // fails. Two minutes unless a test shortens it.
+    static constexpr int DefaultStallTimeoutMs = 120000;
+    void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
 
     // v·100 / total rounded half to even; -1 when total is 0.
     static int Percentage(int seconds, int totalSeconds);
@@ -58,4 +64,6 @@ private:
     int m_nextRow = 0;
     int m_currentRow = -1;
     int m_totalSeconds = 0;
+    int m_stallTimeoutMs = DefaultStallTimeoutMs;
+    QElapsedTimer m_sinceOutput;
 };

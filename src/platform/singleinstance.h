@@ -6,20 +6,32 @@
 #include <memory>
 
 // One running copy per user: the first copy holds a lock file and listens on a local socket;
-// a later copy finds the lock taken, sends the wake-up message (0x1400) and ends.
+// a later copy finds the lock taken, sends the wake-up message (0x1400) and ends. Both live in
+// a folder private to the account, so no other account can hold or answer for them.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // `folder` holds the lock and the socket; by default the user's runtime folder.
+    // `folder` holds the lock and the socket; by default the account's private runtime folder
+    // (PrivateRuntimeFolder).
     explicit SingleInstance(const QString &folder = QString(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the first copy; it then listens for wake-ups. A lock left by a copy
-    // that crashed does not count.
-    bool claim();
-    // Sends the wake-up message to the running copy; false when none answered.
+    enum class Claim {
+        Claimed,      // this is the first copy; it now listens for wake-ups
+        AnotherCopy,  // a copy of ours holds the lock: wake it
+        Failed,       // neither: problem() says why
+    };
+    // A lock left by a copy that crashed does not count; a lock or socket that another account
+    // owns is never taken for ours.
+    Claim claim();
+    // Sends the wake-up message to the running copy; false (and problem() says why) when none
+    // answered.
     bool wakeRunningCopy();
+
+    QString lockPath() const { return m_lockPath; }
+    QString socketPath() const { return m_socketPath; }
+    QString problem() const { return m_problem; }
 
     static constexpr int WakeUpMessage = 0x1400;
 
@@ -29,6 +41,7 @@ signals:
 private:
     QString m_lockPath;
     QString m_socketPath;
+    QString m_problem;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,8 @@ public:
     // than it; empty when there is none or the prefix is empty.
     QString completionFor(const QString &prefix) const;
 
-    // Reads one folder per line; blank lines and lines that are not text are passed over.
+    // Reads one folder per line; blank lines and lines that are not text are passed over. The
+    // lines are sorted once, so a long file loads in time proportional to its length.
     // A file that could not be read cleanly is kept aside (".bak") before it is ever rewritten.
     void load(const QString &file);
     // Creates an empty file when none exists (never overwriting one).
@@ -26,5 +28,7 @@ public:
 
 private:
     QStringList m_entries;
+    // The entries case-folded, so a lookup costs the same however long the history grows.
+    QSet<QString> m_folded;
     bool m_fileWasUnreadable = false;
 };

@@ -2,10 +2,7 @@
 
 #include "widgets/skintitlebar.h"
 
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QtWidgets/QPlainTextEdit>
+#include "ui/logview.h"
 
 TlogFrm::TlogFrm(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -24,11 +21,10 @@ TlogFrm::TlogFrm(QWidget *parent)
     m_title->setGeometry(0, 0, width(), TSkinTitleBar::Height);
     connect(m_title, &TSkinTitleBar::closeClicked, this, &QWidget::hide);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new TLogView(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("LOG"));
     Memo1->setGeometry(1, 23, 395, 341);
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(QStringLiteral("You are welcome!\n"));
@@ -53,13 +49,11 @@ void TlogFrm::append(const QString &text, bool followEnd)
             m_pendingCR = false;
         }
     }
-    // Inserting at the end costs only the new text, however long the log already is.
-    QTextCursor end(Memo1->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(t);
+    // Appending costs only the new text, however long the log already is.
+    Memo1->appendText(t);
     if (followEnd) {
-        Memo1->moveCursor(QTextCursor::End);
-        Memo1->ensureCursorVisible();
+        Memo1->moveCaretToEnd();
+        Memo1->ensureCaretVisible();
     }
 }
 

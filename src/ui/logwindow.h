@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-class QPlainTextEdit;
+class TLogView;
 class TSkinTitleBar;
 
 // TlogFrm: the small non-modal window that shows the encoder's console text.
@@ -16,13 +16,13 @@ public:
     // With `followEnd` the caret goes to the very end so the newest line shows.
     void append(const QString &text, bool followEnd);
     QString text() const;
-    QPlainTextEdit *memo() const { return Memo1; }
+    TLogView *memo() const { return Memo1; }
 
 public slots:
     void toggle();
 
 private:
     TSkinTitleBar *m_title;
-    QPlainTextEdit *Memo1;
+    TLogView *Memo1;
     bool m_pendingCR = false;
 };

@@ -1,6 +1,8 @@
 #include "ui/mainwindow.h"
 
 #include "base/paths.h"
+#include "base/toolsettings.h"
+#include "jobs/addqueue.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
 #include "platform/conversionguard.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QPainterPath>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -38,6 +41,7 @@ TForm1::TForm1(TlogFrm *log, QWidget *parent)
     buildControls();
     setupJobList();
     setupRun();
+    setupAdding();
     FormCreate();
     wireSignals();
     UpdateControlStates();
@@ -222,8 +226,12 @@ void TForm1::UpdateControlStates()
 {
     const bool hasRows = m_jobs->rowCount() > 0;
     const bool running = m_run->isRunning();
+    const bool adding = m_adder->isBusy();
 
-    listview->setVisible(hasRows || m_addingFiles);
+    listview->setVisible(hasRows || m_addingFiles || adding);
+    // While files are being added, Add stops the add.
+    addButton->setToolTip(adding ? QStringLiteral("stop adding") : QStringLiteral("add  movies"));
+    addLabel->setToolTip(addButton->toolTip());
     for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
         b->setEnabled(hasRows);
     // Off while a job's encoder runs; between two jobs of a run it lights up again.
@@ -261,6 +269,13 @@ void TForm1::FormCreate()
     if (QFileInfo::exists(paths.DestinationHistoryFile))
         m_history.load(paths.DestinationHistoryFile);
     m_history.add(pathdir->text());
+
+    // A missing access word is told once, plainly, rather than as every file failing to load.
+    if (const QString problem = AccessTokenProblem(); !problem.isEmpty()) {
+        if (m_log)
+            m_log->append(problem + QLatin1Char('\n'), false);
+        QTimer::singleShot(0, this, [this, problem] { Messages::ShowMessage(this, problem); });
+    }
 }
 
 void TForm1::wireSignals()
@@ -295,6 +310,7 @@ void TForm1::wireSignals()
     EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
     EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
+    wirePreview();
 }
 
 void TForm1::wakeUp()

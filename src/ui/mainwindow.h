@@ -20,6 +20,8 @@ class TlogFrm;
 class JobList;
 class QItemSelectionModel;
 class ConversionRun;
+class AddQueue;
+struct AddOutcome;
 class SystemPower;
 class ConversionGuard;
 class QSessionManager;
@@ -32,6 +34,9 @@ class TEffectFrm;
 class TrimPlayer;
 class TSkinDialog;
 struct TStartRecord;
+class PreviewPlayer;
+class ToolRun;
+class QTimer;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -48,8 +53,14 @@ public:
     JobList *jobs() const { return m_jobs; }
     QItemSelectionModel *selection() const;
 
-    // Adds files in order, each probed first; stops at a conversion error.
+    // Adds files in order, each probed first; stops at a conversion error. Returns at once: the
+    // probes run beside the window, which stays live; "Adding N of M…" shows meanwhile.
     void AddFiles(const QStringList &names);
+    // True while added files are still being probed or handed out.
+    bool addingFiles() const;
+    // Esc or a second press of Add: the files not yet probed are not added.
+    void cancelAdding();
+    AddQueue *adder() const { return m_adder; }
     // The open dialog of the Add button; tests replace it.
     std::function<QStringList()> openFilesDialog;
     // The row of the selected job for an action that needs one (the edit dialogs, the preview):
@@ -104,6 +115,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();
@@ -120,9 +132,13 @@ private:
     void wireGuard();
     // The guards' warning: the window restored and brought to the front, then the box.
     void showSystemMessage(const QString &text);
+    void setupAdding();
+    void fileAdded(const AddOutcome &outcome, const QString &destination);
+    void showStatusText(const QString &text);
 
     JobList *m_jobs = nullptr;
     ConversionRun *m_run = nullptr;
+    AddQueue *m_adder = nullptr;
     std::unique_ptr<SystemPower> m_power;
     std::unique_ptr<ConversionGuard> m_guard;
 
@@ -237,6 +253,35 @@ private:
     TCropFrm *m_crop = nullptr;
     TEffectFrm *m_effect = nullptr;
     // ---- end of the edit dialogs
+    // ---- Preview player and snapshots
+public:
+    // The second of the file the player shows: the slider's second at its start, one more a tick.
+    int PreviewClock = 0;
+    // The embedded player (PlayerWindow is its window) and the one-second tick that drives the clock.
+    PreviewPlayer *player() const { return m_player; }
+    QTimer *PreviewTimer = nullptr;
+
+public slots:
+    void previewBtnClick();
+    void pauseBtnClick();
+    void stopBtnClick();
+    void PreviewTick();
+    void TrackBar1Change();
+    void snapshotBtnClick();
+    void shotDirButtonClick();
+
+private:
+    void wirePreview();
+    bool trackBarEvent(QEvent *event);
+    void playerAdopted();
+    // Back to the start of the file with no player: the end of the file, or a player that quit.
+    void endPreview();
+    // The state the preview rests in without a player.
+    PreviewState previewRestState() const;
+
+    PreviewPlayer *m_player = nullptr;
+    ToolRun *m_snapshotRun = nullptr;
+    // ---- end of preview player and snapshots
 
 public:
     // The controls, by the names the rest of the program and the tests use.

@@ -3,6 +3,7 @@
 
 #include "base/paths.h"
 #include "jobs/addfile.h"
+#include "jobs/addqueue.h"
 #include "jobs/joblist.h"
 #include "widgets/imagepanel.h"
 #include "ui/logwindow.h"
@@ -12,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
@@ -122,52 +124,93 @@ int TForm1::RequireSelectedJob()
     return row;
 }
 
+void TForm1::setupAdding()
+{
+    m_adder = new AddQueue(this);
+    // Each file takes the destination field as the files before it left it.
+    m_adder->setDestinationSource([this] { return pathdir->text(); });
+    connect(m_adder, &AddQueue::addStarted, this, &TForm1::UpdateControlStates);
+    connect(m_adder, &AddQueue::progressChanged, this, [this](int handled, int total) {
+        showStatusText(QStringLiteral("Adding %1 of %2\u2026").arg(qMin(handled + 1, total)).arg(total));
+    });
+    connect(m_adder, &AddQueue::fileDone, this, &TForm1::fileAdded);
+    connect(m_adder, &AddQueue::conversionError, this, [](const QString &text) { Messages::ShowError(text); });
+    connect(m_adder, &AddQueue::addFinished, this, [this] {
+        showStatusText(QStringLiteral("Please   add   file(s)"));
+        UpdateControlStates();
+    });
+}
+
+void TForm1::showStatusText(const QString &text)
+{
+    progressEdit->setText(text);
+    // At least its place's width; wider where the text needs it, so no letter is cut.
+    progressEdit->resize(std::max(96, progressEdit->sizeHint().width()), 17);
+}
+
 void TForm1::addButtonClick()
 {
+    // A press while files are being added stops the add.
+    if (addingFiles()) {
+        cancelAdding();
+        return;
+    }
     m_addingFiles = true;
     UpdateControlStates();
-    // The scratch file goes whatever happens in the adds.
-    struct Cleanup
-    {
-        TForm1 *form;
-        ~Cleanup()
-        {
-            form->m_addingFiles = false;
-            form->UpdateControlStates();
-            QFile::remove(ProbeScratchFile());
-        }
-    } cleanup{this};
     const QStringList names = openFilesDialog();
+    m_addingFiles = false;
     AddFiles(names);
+    UpdateControlStates();
 }
 
 void TForm1::AddFiles(const QStringList &names)
 {
-    for (const QString &name : names) {
-        AddChoices choices;
-        choices.profileName = profileBox->currentText();
-        choices.profilePosition = profileBox->currentIndex();
-        choices.videoQuality = VQualityBtn->currentIndex();
-        choices.audioQuality = AQualityBtn->currentIndex();
-        choices.destination = pathdir->text();
+    AddChoices choices;
+    choices.profileName = profileBox->currentText();
+    choices.profilePosition = profileBox->currentIndex();
+    choices.videoQuality = VQualityBtn->currentIndex();
+    choices.audioQuality = AQualityBtn->currentIndex();
+    choices.destination = pathdir->text();
+    m_adder->add(names, choices);
+}
 
-        const AddOutcome out = AddFile(name, choices);
-        if (!out.probeOutput.isEmpty() && m_log)
-            m_log->append(out.probeOutput, false);
-        if (out.kind == AddOutcome::CannotStart) {
-            Messages::ShowMessage(this, out.message);
-            continue;
-        }
-        if (out.kind == AddOutcome::Rejected) {
-            Messages::Show(Messages::Kind::Information, this, out.message);
-            continue;
-        }
-        // The first file of an empty list makes Play ready.
-        if (m_jobs->rowCount() == 0 && m_preview == PreviewState::Idle)
-            m_preview = PreviewState::Armed;
-        m_jobs->append(out.row);
-        pathdir->setText(choices.destination);
+bool TForm1::addingFiles() const
+{
+    return m_adder->isBusy();
+}
+
+void TForm1::cancelAdding()
+{
+    m_adder->cancel();
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && addingFiles()) {
+        cancelAdding();
+        event->accept();
+        return;
     }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::fileAdded(const AddOutcome &out, const QString &destination)
+{
+    if (!out.probeOutput.isEmpty() && m_log)
+        m_log->append(out.probeOutput, false);
+    if (out.kind == AddOutcome::CannotStart) {
+        Messages::ShowMessage(this, out.message);
+        return;
+    }
+    if (out.kind == AddOutcome::Rejected) {
+        Messages::Show(Messages::Kind::Information, this, out.message);
+        return;
+    }
+    // The first file of an empty list makes Play ready.
+    if (m_jobs->rowCount() == 0 && m_preview == PreviewState::Idle)
+        m_preview = PreviewState::Armed;
+    m_jobs->append(out.row);
+    pathdir->setText(destination);
 }
 
 void TForm1::delBtnClick()
@@ -210,19 +253,16 @@ void TForm1::moveSelectedRow(int direction)
 
 void TForm1::resetPreview(bool closePlayer)
 {
-    PreviewSource.clear();
-    PreviewDuration = 0;
     videoNamelabel->setText(QStringLiteral("Preview the source file"));
     videoNamelabel->adjustSize();
     TrackBar1->setValue(0);
     pretimeLabel->setText(QStringLiteral("00:00:00 / 00:00:00"));
+    PreviewSource.clear();
+    PreviewDurationText.clear();
+    PreviewDuration = 0;
+    PreviewClock = 0;
     m_preview = PreviewState::Idle;
     UpdateControlStates();
     if (closePlayer)
         ClosePlayer();
-}
-
-void TForm1::ClosePlayer()
-{
-    // The embedded player arrives with the preview; until then there is nothing to close.
 }

@@ -6,6 +6,7 @@
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
+#include "preview/previewplayer.h"
 #include "profiles/profilestore.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
@@ -63,8 +64,10 @@ void TForm1::listviewMouseDown(const QPoint &pos)
     if (!hit.isValid()) {
         listEdit->hide();
         // Once the preview has a player window, the label keeps naming what it plays.
-        videoNamelabel->setText(QStringLiteral("Preview the source file"));
-        videoNamelabel->adjustSize();
+        if (!m_player->isEmbedded()) {
+            videoNamelabel->setText(QStringLiteral("Preview the source file"));
+            videoNamelabel->adjustSize();
+        }
         return;
     }
     const int row = hit.row();
@@ -109,7 +112,7 @@ void TForm1::makeRowCurrent(int row)
 
 void TForm1::LoadPreviewSource(int row)
 {
-    // The preview's player, once it exists, is stopped here before a new source is taken.
+    stopBtnClick();
     const TStartRecord &job = m_jobs->record(row);
     m_preview = PreviewState::Loaded;
     UpdateControlStates();

@@ -58,7 +58,7 @@ TSettingFrm::TSettingFrm(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(u"SettingFrm"_s);
-    QWidget *panel = BuildSkinnedDialogFrame(this, u"Advanced Profile Settings"_s, QSize(456, 292));
+    QWidget *panel = BuildSkinnedDialogFrame(this, u"Advanced Profile Settings"_s, QSize(504, 292));
     QFont text(u"DejaVu Sans"_s);
     text.setPixelSize(12);
     setFont(text);
@@ -93,17 +93,17 @@ QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 2px; color:
         return c;
     };
 
-    profileComBox = combo(panel, "profileComBox", QRect(88, 12, 348, 22), {}, -1);
+    profileComBox = combo(panel, "profileComBox", QRect(100, 12, 392, 22), {}, -1);
     profileComBox->setMaxVisibleItems(20);
-    Label1 = label(panel, "Label1", u"Profile:"_s, QRect(10, 12, 72, 22), profileComBox, {});
+    Label1 = label(panel, "Label1", u"Profile:"_s, QRect(10, 12, 84, 22), profileComBox, {});
 
     // Two columns of label and field inside each group.
-    const auto cell = [](int column, int row) { return QRect(column ? 296 : 86, 20 + row * 32, 128, 22); };
-    const auto labelCell = [](int column, int row) { return QRect(column ? 214 : 4, 20 + row * 32, 78, 22); };
+    const auto cell = [](int column, int row) { return QRect(column ? 332 : 98, 20 + row * 32, 140, 22); };
+    const auto labelCell = [](int column, int row) { return QRect(column ? 246 : 4, 20 + row * 32, column ? 80 : 88, 22); };
 
     videoGroup = new QGroupBox(u" Video "_s, panel);
     videoGroup->setObjectName(u"videoGroup"_s);
-    videoGroup->setGeometry(10, 44, 434, 88);
+    videoGroup->setGeometry(10, 44, 482, 88);
     const QString video = u"Video"_s;
     VresolutionCombox = combo(videoGroup, "VresolutionCombox", cell(0, 0),
                               {u"Auto"_s, u"128*96"_s, u"176*144"_s, u"320*240"_s, u"352*240"_s, u"352*288"_s,
@@ -125,7 +125,7 @@ QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 2px; color:
 
     audioGroup = new QGroupBox(u" Audio "_s, panel);
     audioGroup->setObjectName(u"audioGroup"_s);
-    audioGroup->setGeometry(10, 140, 434, 88);
+    audioGroup->setGeometry(10, 140, 482, 88);
     const QString audio = u"Audio"_s;
     AsampleRateCombox = combo(audioGroup, "AsampleRateCombox", cell(0, 0),
                               {u"8000 Hz"_s, u"16000 Hz"_s, u"22050 Hz"_s, u"32000 Hz"_s, u"44100 Hz"_s,
@@ -151,8 +151,8 @@ QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 2px; color:
     };
     saveasBtn = button("saveasBtn", u"Save as"_s, 10);
     defaultBtn = button("defaultBtn", u"Default"_s, 94);
-    okBtn = button("okBtn", u"OK"_s, 284);
-    BitBtn3 = button("BitBtn3", u"Cancel"_s, 368);
+    okBtn = button("okBtn", u"OK"_s, 332);
+    BitBtn3 = button("BitBtn3", u"Cancel"_s, 416);
     saveasBtn->setToolTip(u"Save these settings as a new profile"_s);
     defaultBtn->setToolTip(u"Back to the profile's own settings"_s);
 

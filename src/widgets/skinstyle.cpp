@@ -79,7 +79,7 @@ QProgressBar::chunk {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a5ebe5, stop:1 #5fc4bd);
 }
 
-QPlainTextEdit, QTextEdit {
+QPlainTextEdit, QTextEdit, TLogView {
     background: #ffffff; color: #0b2f2e; border: 1px solid #7d9998;
     selection-background-color: #14908a; selection-color: #ffffff;
 }

@@ -124,6 +124,19 @@ private slots:
             << false;
         QTest::newRow("very long line") << QByteArray("/x/" + QByteArray(10000, 'a') + "\r\n")
                                         << QStringList{"/x/" + QString(10000, 'a')} << false;
+        {
+            // A long history, newest first, with case duplicates further down.
+            QByteArray text;
+            QStringList entries;
+            for (int i = 99999; i >= 0; --i) {
+                const QString folder = QStringLiteral("/srv/Clips/%1").arg(i, 5, 10, QLatin1Char('0'));
+                text += folder.toUtf8() + "\r\n";
+                if (i % 10 == 0)
+                    text += folder.toUpper().toUtf8() + "\r\n";
+                entries << folder;
+            }
+            QTest::newRow("100 000 lines") << text << entries << false;
+        }
         QTest::newRow("binary garbage") << QByteArray("/ok\r\n\xff\xfe\x00\x01garbage\r\n", 17)
                                         << QStringList{"/ok"} << true;
     }

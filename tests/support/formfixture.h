@@ -104,6 +104,13 @@ struct FormFixture
 
     JobList *jobs() const { return form->jobs(); }
 
+    // Adds files as a drop or the Add button does, and waits until the add has ended.
+    void addFiles(const QStringList &names, int timeoutMs = 120000)
+    {
+        form->AddFiles(names);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->addingFiles(), timeoutMs);
+    }
+
     // A row for `source` whose output is `outputFile`, with the given profile and bit rates.
     int addRow(const QString &source, const QString &outputFile, const QString &duration = QStringLiteral("00:00:04"),
                const QString &profile = FactoryProfileNames().at(0))

@@ -133,6 +133,22 @@ bool X11Display::isShown(quint32 window)
     return shown;
 }
 
+quint32 X11Display::parentOf(quint32 window)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+    const quint32 parent = tree ? tree->parent : 0;
+    free(tree);
+    return parent;
+}
+
+bool X11Display::isInside(quint32 window, quint32 ancestor)
+{
+    for (quint32 w = parentOf(window); w && w != m_root; w = parentOf(w))
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
 bool X11Display::hasWindowManager()
 {
     return !property(m_root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();

@@ -31,6 +31,8 @@ public:
     quint32 pidOf(quint32 window);              // _NET_WM_PID; 0 when missing
     QSize sizeOf(quint32 window);               // empty when the window is gone
     bool isShown(quint32 window);               // mapped, and every window above it too
+    quint32 parentOf(quint32 window);           // 0 when the window is gone
+    bool isInside(quint32 window, quint32 ancestor); // ancestor is above window in the tree
     bool hasWindowManager();                    // one that says so on the root window
     QList<quint32> managedWindows();            // the window manager's _NET_CLIENT_LIST
     QImage grab(quint32 window);                // null when the window is gone or unmapped

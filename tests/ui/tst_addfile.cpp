@@ -65,7 +65,7 @@ private slots:
         QVERIFY(!m_w.form->trimBtn->isEnabled());
 
         const QString source = TestSupport::fixture(fixture);
-        m_w.form->AddFiles({source});
+        m_w.addFiles({source});
         QCOMPARE(m_w.messageTexts(), QStringList());
         QCOMPARE(jobs()->rowCount(), 1);
         QVERIFY(m_w.form->listview->isVisibleTo(m_w.form.get()));
@@ -118,7 +118,7 @@ private slots:
     void rejects()
     {
         QFETCH(QString, path);
-        m_w.form->AddFiles({path});
+        m_w.addFiles({path});
         QCOMPARE(m_w.messageTexts(), QStringList{"Video or audio file: \"" + path + "\"  is not valid and fails to load. "});
         QCOMPARE(jobs()->rowCount(), 0);
         QVERIFY(!m_w.form->trimBtn->isEnabled());
@@ -129,7 +129,7 @@ private slots:
     {
         const QStringList files{TestSupport::fixture("av_320x240.avi"), TestSupport::fixture("not_media.avi"),
                                 TestSupport::fixture("audio_only.mp3")};
-        m_w.form->AddFiles(files);
+        m_w.addFiles(files);
         QCOMPARE(m_w.messageTexts().size(), 1);
         QCOMPARE(jobs()->rowCount(), 2);
         QCOMPARE(jobs()->record(0).SourceFile, files[0]);
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         const QString name = dir + QString::fromUtf8("/it's \"my\" clip; $(true) élan ✓.mp4");
         QVERIFY(QFile::copy(TestSupport::fixture("av_640x480.mp4"), name));
-        m_w.form->AddFiles({name});
+        m_w.addFiles({name});
         QCOMPARE(m_w.messageTexts(), QStringList());
         QCOMPARE(jobs()->rowCount(), 1);
         QCOMPARE(jobs()->record(0).SourceFile, name);
@@ -156,7 +156,7 @@ private slots:
             QFile f(m_dest + "/" + taken);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        m_w.form->AddFiles({TestSupport::fixture("av_640x480.mp4")});
+        m_w.addFiles({TestSupport::fixture("av_640x480.mp4")});
         QCOMPARE(jobs()->text(0, JobList::DestinationColumn), QStringLiteral("av_640x480(new)(new).mp4"));
         QCOMPARE(jobs()->record(0).OutputFile.text(), m_dest + "/av_640x480(new)(new).mp4");
     }
@@ -212,7 +212,7 @@ private slots:
     void missingDestinationFallsBack()
     {
         m_w.form->pathdir->setText(m_w.path("nowhere/at/all"));
-        m_w.form->AddFiles({TestSupport::fixture("audio_only.mp3")});
+        m_w.addFiles({TestSupport::fixture("audio_only.mp3")});
         QCOMPARE(m_w.form->pathdir->text(), Paths().UserDataDir);
         QCOMPARE(jobs()->record(0).OutputFile.text(), Paths().UserDataDir + "/audio_only.mp4");
     }
@@ -228,6 +228,7 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+        QTRY_VERIFY(!m_w.form->addingFiles());
         QCOMPARE(jobs()->rowCount(), 2);
         QCOMPARE(jobs()->text(0, JobList::SourceColumn), QStringLiteral("av_320x240.avi"));
         QCOMPARE(jobs()->text(1, JobList::SourceColumn), QStringLiteral("audio_only.mp3"));
@@ -238,6 +239,7 @@ private slots:
     {
         m_w.form->openFilesDialog = [] { return QStringList{TestSupport::fixture("audio_only.mp3")}; };
         m_w.form->addButton->click();
+        QTRY_VERIFY(!m_w.form->addingFiles());
         QCOMPARE(jobs()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(ProbeScratchFile()));
 

@@ -66,7 +66,7 @@ private slots:
     void addingDuringARunLeavesStartAlone()
     {
         TForm1 &f = *m_w.form;
-        f.AddFiles({TestSupport::fixture("av_1280x720.mp4")});
+        m_w.addFiles({TestSupport::fixture("av_1280x720.mp4")});
         QVERIFY(f.startButton->isEnabled());
         QSignalSpy finished(f.run(), &ConversionRun::runFinished);
         bool checked = false;
@@ -83,6 +83,7 @@ private slots:
         QVERIFY(finished.wait(120000));
         QVERIFY(checked);
         // The file added during the run waits for the next run.
+        QTRY_VERIFY(!f.addingFiles());
         QCOMPARE(f.jobs()->text(1, JobList::StatusColumn), QStringLiteral("ready"));
         QVERIFY(f.startButton->isEnabled());
         QVERIFY(f.progressEdit->isVisible());

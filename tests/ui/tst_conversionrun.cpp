@@ -19,6 +19,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 // Records what the after-done action asked of the computer.
@@ -64,6 +67,22 @@ Probe ffprobe(const QString &file)
     return r;
 }
 
+// The first running child of this process with the given name, or 0.
+pid_t childNamed(const QString &name)
+{
+    const QString me = QString::number(getpid());
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + pid + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(status.readAll());
+        if (text.contains(QRegularExpression("^Name:\\s*" + name + "$", QRegularExpression::MultilineOption))
+            && text.contains(QRegularExpression("^PPid:\\s*" + me + "$", QRegularExpression::MultilineOption)))
+            return pid.toInt();
+    }
+    return 0;
+}
+
 } // namespace
 
 // Whole runs over real clips converted by the real encoder tool, in an offscreen window.
@@ -95,7 +114,7 @@ private:
         const QString copy = m_w.path(as);
         QFile::remove(copy);
         QVERIFY(QFile::copy(TestSupport::fixture(fixture), copy));
-        m_w.form->AddFiles({copy});
+        m_w.addFiles({copy});
     }
 
 private slots:
@@ -206,6 +225,30 @@ private slots:
         QVERIFY(m_w.log->text().contains("Error: the encoder was ended before it finished the file."));
     }
 
+    void stoppedEncoderIsEnded()
+    {
+        addCopy("av_1280x720.mp4", "stalls.mp4");
+        addCopy("audio_only.mp3", "after.mp3");
+        m_w.form->run()->setStallTimeout(4000);
+        pid_t stopped = 0;
+        connect(m_w.form->run(), &ConversionRun::jobStarted, this, [&](int row) {
+            if (row != 0)
+                return;
+            // The encoder this process started stops dead, as on a hung device.
+            stopped = childNamed("convcore");
+            if (stopped > 0)
+                ::kill(stopped, SIGSTOP);
+        });
+        QVERIFY(runToEnd());
+        QVERIFY(stopped > 0);
+        QCOMPARE(status(0), QStringLiteral(" -  -  -  "));
+        QCOMPARE(status(1), QStringLiteral("100%"));
+        QVERIFY(m_w.log->text().contains("the encoder stopped responding"));
+        QVERIFY(QFileInfo(m_dest + "/after.mp4").size() > 1000);
+        // The stopped encoder was ended, not left behind.
+        QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(stopped)));
+    }
+
     void laterJobEditedDuringRun()
     {
         addCopy("av_320x240.avi", "first.avi");
@@ -274,7 +317,8 @@ private slots:
         // A program folder with its settings but without the encoder tool.
         QTemporaryDir install;
         QVERIFY(QDir().mkpath(install.filePath("Config")));
-        QVERIFY(QFile::copy(TestSupport::binDir() + "/Config/config.ini", install.filePath("Config/config.ini")));
+        for (const char *ini : {"Config/config.ini", "Config/clipwright.ini"})
+            QVERIFY(QFile::copy(TestSupport::binDir() + "/" + ini, install.filePath(ini)));
         cleanup();
         newForm(install.path());
         m_w.form->setSystemPower(std::make_unique<FakePower>(&m_power, false));

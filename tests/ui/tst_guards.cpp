@@ -16,13 +16,18 @@
 
 namespace {
 
-// The encoder tools started by the process `parent`.
+// The encoder tools converting for the process `parent` (its probes, which convert a
+// thousandth of a second, are left out).
 QList<qint64> encodersOf(qint64 parent)
 {
     QList<qint64> pids;
-    const QString out = Desktop::run("pgrep", {"-P", QString::number(parent), "-x", "convcore"});
-    for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
-        pids << line.toLongLong();
+    const QString out = Desktop::run("pgrep", {"-a", "-P", QString::number(parent), "-x", "convcore"});
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
+        const qint64 pid = line.section(' ', 0, 0).toLongLong();
+        // Never 0 or less: kill() would take that for this whole process group.
+        if (pid > 0 && !line.contains(" -t 0.001 "))
+            pids << pid;
+    }
     return pids;
 }
 
@@ -79,12 +84,12 @@ private:
         signalAll(m_frozen, SIGCONT);
         m_frozen.clear();
     }
-    void addClip(const QString &fixture, const QString &as)
+    // A clip of two seconds straight into the list, as adding it would make it.
+    void addClip(const QString &fixture)
     {
-        const QString copy = m_w.path(as);
+        const QString copy = m_w.path("in-" + fixture);
         QVERIFY(QFile::copy(TestSupport::fixture(fixture), copy));
-        m_w.form->AddFiles({copy});
-        QCOMPARE(m_w.jobs()->rowCount(), 1);
+        m_w.addRow(copy, m_w.path("out/clip.mp4"), "00:00:02");
     }
 
 private slots:
@@ -117,7 +122,7 @@ private slots:
     void idleTakesNothing()
     {
         startForm();
-        addClip("av_320x240.avi", "clip.avi");
+        addClip("av_320x240.avi");
         QTest::qWait(300); // time enough for a stray request to arrive
         QCOMPARE(m_logind->calls(), QStringList());
         QVERIFY(!m_w.form->conversionUnderWay());
@@ -138,10 +143,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, status);
         startForm();
-        // Straight into the list: a file the probe would refuse still makes a job that fails.
-        const QString copy = m_w.path("in-" + source);
-        QVERIFY(QFile::copy(TestSupport::fixture(source), copy));
-        m_w.addRow(copy, m_w.path("out/clip.mp4"), "00:00:02");
+        // A file the probe would refuse still makes a job that fails, when it is in the list.
+        addClip(source);
         QSignalSpy finished(run(), &ConversionRun::runFinished);
         // Whether the inhibitor is still open when the window has handled the job's end.
         QList<bool> openAtJobEnd;
@@ -171,27 +174,28 @@ private slots:
 
     void sleepAnnouncedDuringARun()
     {
-        // A window manager, so that minimising and bringing back are real.
+        startForm();
+        // A window manager, so that minimising and bringing back are real; it takes over the
+        // window already shown.
         m_wm.start("openbox", {"--sm-disable"});
         QVERIFY(m_wm.waitForStarted());
-        QTest::qWait(500);
-        startForm();
-        addClip("av_320x240.avi", "clip.avi");
+        QTRY_VERIFY_WITH_TIMEOUT(Desktop::run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"), 20000);
+        addClip("av_320x240.avi");
         startFrozenRun();
         QTRY_VERIFY(m_w.form->conversionGuard()->isHeld());
         m_w.form->showMinimized();
         QTRY_VERIFY(!m_w.form->isActiveWindow());
 
         // The subscription reaches the bus on its own time: announce until the window hears it.
-        const auto warned = [this] {
+        const QString text = "Clipwright  2.58.12 is running!\r\n\r\nNO Hiberate or Standby!";
+        const auto warned = [&] {
             for (const FormFixture::Shown &m : std::as_const(m_w.messages)) {
-                if (m.kind == Messages::Kind::Warning && m.text == ConversionGuard::sleepRefusedText())
+                if (m.kind == Messages::Kind::Warning && m.text == text)
                     return true;
             }
             return false;
         };
         QTRY_VERIFY((m_logind->announceSleep(true), warned()));
-        QCOMPARE(m_w.messageTexts().first(), QString("Clipwright  2.58.12 is running!\r\n\r\nNO Hiberate or Standby!"));
         QVERIFY(!m_w.form->isMinimized());
         QTRY_VERIFY(m_w.form->isActiveWindow());
 
@@ -226,9 +230,12 @@ private slots:
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address());
         env.insert("SESSION_MANAGER", session.address());
         app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(TestSupport::binDir() + "/clipwright", {});
         QVERIFY(app.waitForStarted());
         const auto stopApp = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning() << "program output:" << app.readAll().right(2000) << "logind saw:" << m_logind->calls();
             app.kill();
             app.waitForFinished();
         });
@@ -246,13 +253,21 @@ private slots:
 
         // Add the clip and start converting it.
         Desktop::run("xdotool", {"mousemove", "--window", win, "51", "60", "click", "1"});
-        QVERIFY2(!Desktop::findWindow("^Open$").isEmpty(), "the Add dialog did not open");
+        const QString dialog = Desktop::findWindow("^Open$");
+        QVERIFY2(!dialog.isEmpty(), "the Add dialog did not open");
+        Desktop::run("xdotool", {"windowfocus", "--sync", dialog});
         Desktop::run("xdotool", {"type", "--delay", "5", home + "/Videos/long.mp4"});
         Desktop::run("xdotool", {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(Desktop::run("xdotool", {"search", "--onlyvisible", "--name", "^Open$"}).isEmpty(), 10000);
-        QTest::qWait(1000);
-        Desktop::run("xdotool", {"mousemove", "--window", win, "698", "505", "click", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(!(m_frozen = encodersOf(app.processId())).isEmpty(), 10000);
+        // Start does nothing until the probe has added the row: press it until a conversion runs.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_frozen.isEmpty() && waited.elapsed() < 30000) {
+            Desktop::run("xdotool", {"mousemove", "--window", win, "698", "505", "click", "1"});
+            QTest::qWait(500);
+            m_frozen = encodersOf(app.processId());
+        }
+        QVERIFY2(!m_frozen.isEmpty(), "no conversion started");
         signalAll(m_frozen, SIGSTOP);
         QTRY_COMPARE_WITH_TIMEOUT(m_logind->inhibitorCount(), 1, 10000);
         QCOMPARE(m_logind->calls(), QStringList{inhibitCall()});

@@ -1,7 +1,9 @@
+#include "ui/logview.h"
 #include "ui/logwindow.h"
 
+#include <QClipboard>
 #include <QtTest>
-#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 
 class TestLogWindow : public QObject
 {
@@ -31,12 +33,41 @@ private slots:
     {
         TlogFrm log;
         log.show();
-        log.memo()->moveCursor(QTextCursor::Start);
-        log.append("probe output\n", false);
-        QCOMPARE(log.memo()->textCursor().position(), 0);
+        QScrollBar *bar = log.memo()->verticalScrollBar();
+        log.memo()->moveCaretToStart();
+        for (int i = 0; i < 100; ++i)
+            log.append("probe output\n", false);
+        QCOMPARE(log.memo()->caretPosition(), 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 50);
         log.append("progress\n", true);
-        QCOMPARE(log.memo()->textCursor().position(), log.text().size());
-        QVERIFY(!log.memo()->textCursor().hasSelection());
+        QCOMPARE(log.memo()->caretPosition(), log.text().size());
+        QVERIFY(!log.memo()->hasSelection());
+        QCOMPARE(bar->value(), bar->maximum());
+        // The newest line is the one drawn last in view.
+        QCOMPARE(log.memo()->line(bar->value() + bar->pageStep() - 2), QStringLiteral("progress"));
+    }
+
+    void selectAndCopy()
+    {
+        TlogFrm log;
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        log.append(QString::fromUtf8("frame=  1 time=0.04 bitrate=\rétape ✓ done\n"), true);
+        TLogView *memo = log.memo();
+        memo->selectAll();
+        memo->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), log.text());
+
+        // A drag over the start of a line selects what lies under it.
+        const QFontMetrics fm = memo->fontMetrics();
+        const int y = 4 + fm.lineSpacing() * 2 + fm.lineSpacing() / 2; // the third line
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, QPoint(2, y));
+        QTest::mouseMove(memo->viewport(), QPoint(4 + fm.horizontalAdvance(QString::fromUtf8("étape")), y));
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, QPoint(4 + fm.horizontalAdvance(QString::fromUtf8("étape")), y));
+        QCOMPARE(memo->selectedText(), QString::fromUtf8("étape"));
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("étape"));
     }
 
     void windowShape()

@@ -1,0 +1,248 @@
+#include "platform/x11windows.h"
+
+#include <xcb/xcb.h>
+
+#include <QList>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Connection
+{
+    xcb_connection_t *c = nullptr;
+    xcb_window_t root = 0;
+
+    Connection()
+    {
+        int screenNumber = 0;
+        c = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            c = nullptr;
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        root = it.data->root;
+    }
+    ~Connection()
+    {
+        if (c)
+            xcb_disconnect(c);
+    }
+};
+
+// Opened once; a broken connection (the server went away) is opened again on the next use.
+Connection *server()
+{
+    static Connection *conn = nullptr;
+    if (conn && conn->c && xcb_connection_has_error(conn->c)) {
+        delete conn;
+        conn = nullptr;
+    }
+    if (!conn)
+        conn = new Connection;
+    if (!conn->c)
+        return nullptr;
+    // Nothing here waits for events; errors about windows that went away are dropped.
+    while (xcb_generic_event_t *e = xcb_poll_for_event(conn->c))
+        free(e);
+    return conn;
+}
+
+xcb_atom_t atom(Connection *s, const char *name)
+{
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(s->c, xcb_intern_atom(s->c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+QByteArray property(Connection *s, xcb_window_t window, xcb_atom_t prop, xcb_atom_t type)
+{
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(s->c, xcb_get_property(s->c, 0, window, prop, type, 0, 4096), nullptr);
+    QByteArray bytes;
+    if (r && r->type != XCB_ATOM_NONE)
+        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
+                           xcb_get_property_value_length(r) * (r->format / 8));
+    free(r);
+    return bytes;
+}
+
+QList<xcb_window_t> windowList(const QByteArray &v)
+{
+    QList<xcb_window_t> list;
+    for (qsizetype i = 0; i + 4 <= v.size(); i += 4) {
+        xcb_window_t w = 0;
+        memcpy(&w, v.constData() + i, 4);
+        list << w;
+    }
+    return list;
+}
+
+QString titleOf(Connection *s, xcb_window_t window)
+{
+    const QByteArray net = property(s, window, atom(s, "_NET_WM_NAME"), atom(s, "UTF8_STRING"));
+    if (!net.isEmpty())
+        return QString::fromUtf8(net);
+    return QString::fromLatin1(property(s, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
+}
+
+qint64 pidOf(Connection *s, xcb_window_t window)
+{
+    const QByteArray v = property(s, window, atom(s, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (v.size() < 4)
+        return 0;
+    quint32 pid = 0;
+    memcpy(&pid, v.constData(), 4);
+    return pid;
+}
+
+// The root's children and their children: top-level windows with or without frames.
+void collectTree(Connection *s, xcb_window_t window, int depth, QList<xcb_window_t> *out)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, xcb_query_tree(s->c, window), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    for (int i = 0; i < count; ++i) {
+        *out << children[i];
+        if (depth > 1)
+            collectTree(s, children[i], depth - 1, out);
+    }
+    free(tree);
+}
+
+xcb_window_t parentOf(Connection *s, xcb_window_t window)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, xcb_query_tree(s->c, window), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : 0;
+    free(tree);
+    return parent;
+}
+
+bool hasWindowManager(Connection *s)
+{
+    return !property(s, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
+}
+
+xcb_keycode_t keycodeOf(Connection *s, xcb_keysym_t keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(s->c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        s->c, xcb_get_keyboard_mapping(s->c, setup->min_keycode, uint8_t(count)), nullptr);
+    xcb_keycode_t code = 0;
+    if (map) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int k = 0; k < count && !code; ++k)
+            if (syms[k * map->keysyms_per_keycode] == keysym)
+                code = xcb_keycode_t(setup->min_keycode + k);
+        free(map);
+    }
+    return code;
+}
+
+} // namespace
+
+namespace X11Windows {
+
+bool Available()
+{
+    return server() != nullptr;
+}
+
+quint32 FindWindowOfProcess(const QString &title, qint64 pid)
+{
+    Connection *s = server();
+    if (!s || pid <= 0)
+        return 0;
+    QList<xcb_window_t> candidates =
+        windowList(property(s, s->root, atom(s, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW));
+    collectTree(s, s->root, 3, &candidates);
+    for (xcb_window_t w : candidates)
+        if (pidOf(s, w) == pid && titleOf(s, w) == title)
+            return w;
+    return 0;
+}
+
+bool IsSettled(quint32 window)
+{
+    Connection *s = server();
+    if (!s)
+        return false;
+    return !hasWindowManager(s) || parentOf(s, window) != s->root;
+}
+
+bool PlaceInside(quint32 window, quint32 parent, int x, int y, int width, int height)
+{
+    Connection *s = server();
+    if (!s || !window || !parent)
+        return false;
+    xcb_reparent_window(s->c, window, parent, int16_t(x), int16_t(y));
+    const uint32_t geometry[] = {uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
+    xcb_configure_window(s->c, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         geometry);
+    xcb_map_window(s->c, window);
+    xcb_flush(s->c);
+    return IsPlacedInside(window, parent, width, height);
+}
+
+bool IsPlacedInside(quint32 window, quint32 parent, int width, int height)
+{
+    Connection *s = server();
+    if (!s || !window || parentOf(s, window) != parent)
+        return false;
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(s->c, xcb_get_geometry(s->c, window), nullptr);
+    const bool sized = g && g->width == width && g->height == height;
+    free(g);
+    xcb_get_window_attributes_reply_t *a =
+        xcb_get_window_attributes_reply(s->c, xcb_get_window_attributes(s->c, window), nullptr);
+    const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(a);
+    return sized && mapped;
+}
+
+bool Exists(quint32 window)
+{
+    Connection *s = server();
+    if (!s || !window)
+        return false;
+    xcb_get_window_attributes_reply_t *a =
+        xcb_get_window_attributes_reply(s->c, xcb_get_window_attributes(s->c, window), nullptr);
+    const bool exists = a != nullptr;
+    free(a);
+    return exists;
+}
+
+bool SendKey(quint32 window, char letter)
+{
+    Connection *s = server();
+    if (!s || !window)
+        return false;
+    const xcb_keycode_t code = keycodeOf(s, xcb_keysym_t(quint8(letter)));
+    if (!code)
+        return false;
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t e = {};
+        e.response_type = type;
+        e.detail = code;
+        e.time = XCB_CURRENT_TIME;
+        e.root = s->root;
+        e.event = window;
+        e.child = XCB_NONE;
+        e.same_screen = 1;
+        xcb_send_event(s->c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&e));
+    }
+    xcb_flush(s->c);
+    return true;
+}
+
+} // namespace X11Windows

@@ -1,0 +1,168 @@
+#include "preview/previewplayer.h"
+
+#include "platform/x11windows.h"
+
+#include <QWindow>
+
+namespace {
+// How long a player told to quit may take before it is ended.
+constexpr int kQuitGrace = 1000;
+// Tries to wait for a window manager that never frames the window before taking it anyway.
+constexpr int kSettleTries = 6;
+// For this many search intervals after the window was taken, its place is checked and mended.
+constexpr int kPlaceChecks = 20;
+} // namespace
+
+PreviewPlayer::PreviewPlayer(QWidget *host, const QRect &placement, QObject *parent)
+    : QObject(parent), m_host(host), m_placement(placement)
+{
+    m_search.setInterval(kSearchInterval);
+    connect(&m_search, &QTimer::timeout, this, &PreviewPlayer::searchTry);
+    m_keepPlace.setInterval(kSearchInterval);
+    connect(&m_keepPlace, &QTimer::timeout, this, &PreviewPlayer::checkPlace);
+}
+
+PreviewPlayer::~PreviewPlayer()
+{
+    m_search.stop();
+    releaseWindow();
+    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
+        p->kill();
+}
+
+qint64 PreviewPlayer::processId() const
+{
+    return m_run.process() ? m_run.process()->processId() : 0;
+}
+
+bool PreviewPlayer::start(const ToolCommand &command)
+{
+    m_search.stop();
+    releaseWindow();
+    EndProcessesByName(QStringLiteral("viewcore.exe"));
+    emit message(command.text());
+    if (!StartTool(command, m_run)) {
+        emit message(QStringLiteral("The player could not be started: ") + m_run.errorText());
+        return false;
+    }
+    m_tries = 0;
+    m_found = 0;
+    m_foundTries = 0;
+    m_search.start();
+    return true;
+}
+
+void PreviewPlayer::searchTry()
+{
+    takeOutput();
+    QProcess *p = m_run.process();
+    if (!p || p->state() == QProcess::NotRunning) {
+        m_search.stop();
+        emit message(QStringLiteral("The player ended before its window appeared."));
+        emit notFound();
+        return;
+    }
+    if (!m_found) {
+        ++m_tries;
+        m_found = X11Windows::FindWindowOfProcess(QStringLiteral("Preview"), p->processId());
+        if (!m_found) {
+            if (m_tries >= kSearchTries) {
+                m_search.stop();
+                emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
+                                                     : QStringLiteral("The player's window did not appear: no X server."));
+                emit notFound();
+            }
+            return;
+        }
+    }
+    // A window taken over while the window manager is still framing it ends up unmapped or
+    // wrongly sized: wait until it has been framed and a little longer.
+    if (++m_foundTries < kSettleTries || (!X11Windows::IsSettled(m_found) && m_foundTries < 2 * kSettleTries))
+        return;
+    m_search.stop();
+    adopt(m_found);
+}
+
+void PreviewPlayer::adopt(quint32 window)
+{
+    if (!m_host) {
+        emit notFound();
+        return;
+    }
+    m_window = window;
+    m_host->winId(); // the host needs a native window to take a child
+    QWindow *foreign = QWindow::fromWinId(window);
+    foreign->setParent(m_host->windowHandle());
+    foreign->setGeometry(m_placement);
+    foreign->show();
+    m_foreign = foreign;
+    m_placeChecks = 0;
+    m_keepPlace.start();
+    checkPlace();
+    emit adopted();
+}
+
+void PreviewPlayer::checkPlace()
+{
+    if (!m_window || !m_host || ++m_placeChecks > kPlaceChecks) {
+        m_keepPlace.stop();
+        return;
+    }
+    const quint32 parent = quint32(m_host->winId());
+    if (!X11Windows::IsPlacedInside(m_window, parent, m_placement.width(), m_placement.height()))
+        X11Windows::PlaceInside(m_window, parent, m_placement.x(), m_placement.y(), m_placement.width(),
+                                m_placement.height());
+}
+
+void PreviewPlayer::releaseWindow()
+{
+    m_keepPlace.stop();
+    m_window = 0;
+    m_found = 0;
+    if (m_foreign) {
+        // Only our handle on it goes: the window itself stays where it is until its player ends
+        // (handing it back to the root would flash it on the desktop).
+        QWindow *w = m_foreign;
+        m_foreign = nullptr;
+        delete w;
+    }
+}
+
+void PreviewPlayer::togglePause()
+{
+    if (m_window)
+        X11Windows::SendKey(m_window, 'p');
+}
+
+void PreviewPlayer::close()
+{
+    m_search.stop();
+    if (m_window)
+        X11Windows::SendKey(m_window, 'q');
+    releaseWindow();
+    takeOutput();
+    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
+        endLater(p);
+}
+
+void PreviewPlayer::forget()
+{
+    m_search.stop();
+    releaseWindow();
+}
+
+void PreviewPlayer::endLater(QProcess *process)
+{
+    QPointer<QProcess> p(process);
+    QTimer::singleShot(kQuitGrace, this, [p] {
+        if (p && p->state() != QProcess::NotRunning)
+            p->kill();
+    });
+}
+
+void PreviewPlayer::takeOutput()
+{
+    const QString text = ReadToolOutput(m_run).trimmed();
+    if (!text.isEmpty())
+        emit message(text);
+}
