@@ -124,6 +124,9 @@ void TtrimFrm::setPlayer(std::unique_ptr<TrimPlayer> player)
 {
     endPlayer();
     m_player = std::move(player);
+    // A window that does not come shows nothing: the buttons stay as they were.
+    if (m_player)
+        connect(m_player.get(), &TrimPlayer::adopted, this, &TtrimFrm::playerAdopted);
     // No player, no playing: Play does not offer what it cannot do.
     playBtn->setEnabled(m_player != nullptr);
     // The panel's picture invites the user to press Play; without a player it stays plain.
@@ -142,7 +145,9 @@ void TtrimFrm::showEvent(QShowEvent *event)
 bool TtrimFrm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
-        FormDeactivate();
+        // The player's window takes the focus as it appears; the user has not left the dialog.
+        if (!(m_player && m_player->holdsFocus()))
+            FormDeactivate();
     } else if (event->type() == QEvent::WindowActivate && m_leftApplication) {
         // Back from another application: the fields come from the job again.
         m_leftApplication = false;
@@ -244,8 +249,12 @@ void TtrimFrm::playBtnClick()
     TrimPlayerWindow = false;
     TrimClock = TrackBar1->value();
     m_playerStarted = true;
-    if (!m_player->start(TrimSource, TrimClock, playpanel))
-        return;
+    // The window is looked for while the dialog goes on; playerAdopted() follows when it shows.
+    m_player->start(TrimSource, TrimClock);
+}
+
+void TtrimFrm::playerAdopted()
+{
     TrimPlayerWindow = true;
     TrimTimer.start();
     TrackBar1->setEnabled(true);
@@ -262,6 +271,9 @@ void TtrimFrm::pauseBtnClick()
 
 void TtrimFrm::TrimTick()
 {
+    // While the thumb is held, the user is still choosing the second: the restart waits for it.
+    if (TrackBar1->isSliderDown())
+        return;
     if (TrackBar1->value() != TrimClock) {
         // Moved since the last tick: play on from the new second.
         TrimTimer.stop();

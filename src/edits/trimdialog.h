@@ -82,6 +82,8 @@ private:
     // Sets a field's text as the dialog does (not the user); its check runs.
     void setFieldText(TTimeEdit *field, const QString &text);
     void showPauseButton(bool playing);
+    // The player's window shows in playpanel: it plays, and the tick runs.
+    void playerAdopted();
     void endPlayer();
 
     std::unique_ptr<TrimPlayer> m_player;

@@ -24,15 +24,17 @@ PreviewPlayer::PreviewPlayer(QWidget *host, const QRect &placement, QObject *par
 
 PreviewPlayer::~PreviewPlayer()
 {
-    m_search.stop();
-    releaseWindow();
-    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
-        p->kill();
+    end();
 }
 
 qint64 PreviewPlayer::processId() const
 {
     return m_run.process() ? m_run.process()->processId() : 0;
+}
+
+bool PreviewPlayer::holdsFocus() const
+{
+    return isRunning() && X11Windows::FocusedWindowProcess() == processId();
 }
 
 bool PreviewPlayer::start(const ToolCommand &command)
@@ -66,7 +68,7 @@ void PreviewPlayer::searchTry()
         ++m_tries;
         m_found = X11Windows::FindWindowOfProcess(QStringLiteral("Preview"), p->processId());
         if (!m_found) {
-            if (m_tries >= kSearchTries) {
+            if (m_tries >= m_searchTries) {
                 m_search.stop();
                 emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
                                                      : QStringLiteral("The player's window did not appear: no X server."));
@@ -91,6 +93,9 @@ void PreviewPlayer::adopt(quint32 window)
     }
     m_window = window;
     m_host->winId(); // the host needs a native window to take a child
+    // Its siblings became native windows with it, in an order of their own: a background
+    // sibling made after it would lie over the picture.
+    m_host->raise();
     QWindow *foreign = QWindow::fromWinId(window);
     foreign->setParent(m_host->windowHandle());
     foreign->setGeometry(m_placement);
@@ -99,6 +104,9 @@ void PreviewPlayer::adopt(quint32 window)
     m_placeChecks = 0;
     m_keepPlace.start();
     checkPlace();
+    // The keys stay with the window around the picture, not with the player inside it.
+    if (holdsFocus())
+        m_host->window()->activateWindow();
     emit adopted();
 }
 
@@ -149,6 +157,16 @@ void PreviewPlayer::forget()
 {
     m_search.stop();
     releaseWindow();
+}
+
+void PreviewPlayer::end()
+{
+    m_search.stop();
+    releaseWindow();
+    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(kQuitGrace);
+    }
 }
 
 void PreviewPlayer::endLater(QProcess *process)

@@ -304,13 +304,11 @@ void TForm1::wireSignals()
     connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
     connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
     connect(settingBtn, &TPictureButton::clicked, this, &TForm1::settingBtnClick);
-    connect(trimBtn, &TPictureButton::clicked, this, &TForm1::trimBtnClick);
-    connect(CropBtn, &TPictureButton::clicked, this, &TForm1::CropBtnClick);
-    connect(effectBtn, &TPictureButton::clicked, this, &TForm1::effectBtnClick);
     EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
     EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
     wirePreview();
+    wireEdits();
 }
 
 void TForm1::wakeUp()

@@ -235,8 +235,9 @@ public:
     TtrimFrm *trimFrm() const { return m_trim; }
     TCropFrm *cropFrm() const { return m_crop; }
     TEffectFrm *effectFrm() const { return m_effect; }
-    // Makes the player the trim dialog plays with; while it is empty the dialog has no Play.
-    std::function<std::unique_ptr<TrimPlayer>()> trimPlayerFactory;
+    // Makes the player the trim dialog plays with in the given panel (viewcore, set up with
+    // the window); while it is empty the dialog has no Play.
+    std::function<std::unique_ptr<TrimPlayer>(QWidget *panel)> trimPlayerFactory;
 
 public slots:
     void trimBtnClick();
@@ -244,6 +245,7 @@ public slots:
     void effectBtnClick();
 
 private:
+    void wireEdits();
     // The row of the selected job, when its dialog may change it: not while it is converted.
     int editableJob();
     // Shows an edit dialog for `job` over the window; true when it closed with OK and its

@@ -10,11 +10,26 @@
 #include "edits/trimplayer.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
+#include "ui/logwindow.h"
+#include "widgets/imagepanel.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
 
 #include <QScopeGuard>
 #include <QtWidgets/QLineEdit>
+
+void TForm1::wireEdits()
+{
+    connect(trimBtn, &TPictureButton::clicked, this, &TForm1::trimBtnClick);
+    connect(CropBtn, &TPictureButton::clicked, this, &TForm1::CropBtnClick);
+    connect(effectBtn, &TPictureButton::clicked, this, &TForm1::effectBtnClick);
+    trimPlayerFactory = [this](QWidget *panel) {
+        return std::make_unique<ViewcoreTrimPlayer>(panel, [this](const QString &text) {
+            if (m_log)
+                m_log->append(text + QStringLiteral("\r\n"), true);
+        });
+    };
+}
 
 // A run builds a job's command line when the job starts, from the record as it is then. A
 // dialog may therefore change any job but the one being converted: that job's command is
@@ -66,7 +81,7 @@ void TForm1::trimBtnClick()
     if (!m_trim) {
         m_trim = new TtrimFrm(this);
         if (trimPlayerFactory)
-            m_trim->setPlayer(trimPlayerFactory());
+            m_trim->setPlayer(trimPlayerFactory(m_trim->playpanel));
     }
     // The main preview stops before the dialog plays.
     if (stopBtn->isEnabled())

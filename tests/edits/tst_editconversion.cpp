@@ -63,7 +63,7 @@ private:
         const QString copy = f.path(as);
         QFile::remove(copy);
         QVERIFY(QFile::copy(TestSupport::fixture(fixture), copy));
-        f.form->AddFiles({copy});
+        f.addFiles({copy});
     }
     bool runToEnd()
     {
@@ -75,23 +75,7 @@ private:
     template <class Dialog>
     bool openWith(TPictureButton *button, const std::function<void(Dialog *)> &whileOpen)
     {
-        bool ran = false;
-        // Owned here, so it cannot fire into a later opening when this one shows no dialog.
-        QTimer inside;
-        inside.setSingleShot(true);
-        connect(&inside, &QTimer::timeout, f.form.get(), [&] {
-            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            ran = true;
-            QTRY_VERIFY(dialog->isActiveWindow());
-            whileOpen(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        inside.start(0);
-        button->click();
-        return ran;
+        return f.openDialog<Dialog>(button, whileOpen);
     }
 
 private slots:

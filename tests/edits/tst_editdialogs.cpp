@@ -37,27 +37,10 @@ private:
         return f.form->effectFrm();
     }
 
-    // Presses a tool button; `whileOpen` runs inside the dialog's modal loop and must close it
-    // (the dialog is closed as Cancel if it is still open afterwards). False if no dialog came.
+    // Presses a tool button; `whileOpen` runs inside the dialog's modal loop (see FormFixture).
     bool openWith(const QString &which, const std::function<void(TSkinDialog *)> &whileOpen)
     {
-        bool ran = false;
-        // Owned here, so it cannot fire into a later opening when this one shows no dialog.
-        QTimer inside;
-        inside.setSingleShot(true);
-        connect(&inside, &QTimer::timeout, f.form.get(), [&] {
-            auto *dialog = qobject_cast<TSkinDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            ran = true;
-            QTRY_VERIFY(dialog->isActiveWindow());
-            whileOpen(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        inside.start(0);
-        toolButton(which)->click();
-        return ran;
+        return f.openDialog<TSkinDialog>(toolButton(which), whileOpen);
     }
     // The control that has the focus (a spin box, not the line inside it that takes it for it).
     static QWidget *focused()
@@ -117,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("tabOrder"); // from the control focused at opening, round
         QTest::newRow("trim") << "trim" << QSize(445, 369) << "Trim"
-                              << QStringList{"edit1", "edit2", "Edit3", "TrackBar1", "resetBtn", "startBtn", "endBtn",
+                              << QStringList{"edit1", "edit2", "Edit3", "TrackBar1", "resetBtn", "playBtn", "startBtn", "endBtn",
                                              "BitBtn3", "BitBtn5", "edit1"};
         QTest::newRow("crop") << "crop" << QSize(351, 274) << "Crop"
                               << QStringList{"zoomCombox", "suiButton1", "Upedit", "leftedit", "rightedit", "downedit",

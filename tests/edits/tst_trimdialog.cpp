@@ -24,12 +24,16 @@ class ScriptedTrimPlayer : public TrimPlayer
 {
 public:
     explicit ScriptedTrimPlayer(QStringList *calls) : m_calls(calls) {}
-    bool startSucceeds = true;
+    bool windowAppears = true;
 
-    bool start(const QString &source, int second, QWidget *panel) override
+    bool start(const QString &source, int second) override
     {
-        *m_calls << QStringLiteral("start %1 %2 %3").arg(QFileInfo(source).fileName()).arg(second).arg(panel->objectName());
-        return startSucceeds;
+        *m_calls << QStringLiteral("start %1 %2").arg(QFileInfo(source).fileName()).arg(second);
+        if (windowAppears)
+            emit adopted();
+        else
+            emit notFound();
+        return true;
     }
     void togglePause() override { *m_calls << QStringLiteral("P"); }
     void quit() override { *m_calls << QStringLiteral("Q"); }
@@ -332,7 +336,7 @@ private slots:
         QVERIFY(d->playBtn->isEnabled());
 
         d->playBtn->click();
-        QCOMPARE(calls, QStringList{"start clip.mp4 0 playpanel"});
+        QCOMPARE(calls, QStringList{"start clip.mp4 0"});
         QVERIFY(d->TrimPlayerWindow);
         QVERIFY(d->TrimTimer.isActive());
         QCOMPARE(d->TrimTimer.interval(), 1000);
@@ -346,7 +350,7 @@ private slots:
         // A seek while playing restarts the player at the slider's second on the next tick.
         d->TrackBar1->setValue(3);
         d->TrimTick();
-        QCOMPARE(calls.last(), QString("start clip.mp4 3 playpanel"));
+        QCOMPARE(calls.last(), QString("start clip.mp4 3"));
         QCOMPARE(d->TrimClock, 3);
 
         // Marking from the playing slider.
@@ -361,7 +365,7 @@ private slots:
         QVERIFY(d->playBtn->isVisible() && d->playBtn->isEnabled());
         d->playBtn->click();
         QCOMPARE(calls.last(), QString("P"));
-        QCOMPARE(calls.count(QString("start clip.mp4 3 playpanel")), 1);
+        QCOMPARE(calls.count(QString("start clip.mp4 3")), 1);
 
         // Played to the end of the file: Q, and the slider back on the selection's start.
         d->TrimTick();
@@ -379,11 +383,11 @@ private slots:
     void playerThatDoesNotAppear()
     {
         auto *player = new ScriptedTrimPlayer(&calls);
-        player->startSucceeds = false;
+        player->windowAppears = false;
         d->setPlayer(std::unique_ptr<TrimPlayer>(player));
         open("00:02:00", "00:00:00", "00:02:00");
         d->playBtn->click();
-        QCOMPARE(calls, QStringList{"start clip.mp4 0 playpanel"});
+        QCOMPARE(calls, QStringList{"start clip.mp4 0"});
         QVERIFY(!d->TrimPlayerWindow);
         QVERIFY(!d->TrimTimer.isActive());
         QVERIFY(d->playBtn->isVisible() && d->playBtn->isEnabled());
