@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
 fi
 runs=${RUNS:-5}
-cmake --build "$build" --target viewcore bench_viewcorestart >/dev/null
+cmake --build "$build" --target viewcore clipwright_data bench_viewcorestart >/dev/null
 word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
 
 work=$(mktemp -d)

@@ -6,11 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-// Long enough for any address or word the file holds.
-constexpr int ValueLimit = 4096;
-}
-
 QString SettingsFilePath()
 {
     return Paths().InstallDir + QStringLiteral("/Config/clipwright.ini");
@@ -18,7 +13,7 @@ QString SettingsFilePath()
 
 QString ReadSetting(const QString &section, const QString &key)
 {
-    return IniFile(SettingsFilePath()).readString(section, key, QString(), ValueLimit);
+    return IniFile(SettingsFilePath()).readString(section, key, QString(), SettingValueLimit);
 }
 
 QString MissingSettingProblem(const QString &section, const QString &key)
@@ -41,7 +36,7 @@ QString MissingSettingProblem(const QString &section, const QString &key)
         return QStringLiteral("The settings file %1 has no section [%2], so %3 is missing.").arg(file, section, where);
     // A zero character never stands in a file's value, so it tells a missing key from an empty one.
     const QString absent(QChar(u'\0'));
-    const QString value = ini.readString(section, key, absent, ValueLimit);
+    const QString value = ini.readString(section, key, absent, SettingValueLimit);
     if (value == absent)
         return QStringLiteral("The settings file %1 lacks %2.").arg(file, where);
     if (value.trimmed().isEmpty())

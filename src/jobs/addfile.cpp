@@ -118,6 +118,20 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     return AddProbedFile(name, probeOutput, hung, choices);
 }
 
+QString ProbeRejectionReason(const QString &probeOutput, const ProbeResult &result)
+{
+    // The encoder tool says why in an "Error:" line; that line is the reason as it stands.
+    for (const QStringView line : QStringView(probeOutput).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("Error:")))
+            return line.trimmed().toString();
+    }
+    if (!result.rejectWord.isEmpty())
+        return QStringLiteral("The encoder reported \"%1\" while reading the file.").arg(result.rejectWord);
+    if (result.duration == QLatin1String("00:00:00"))
+        return QStringLiteral("The file has no length (00:00:00).");
+    return QStringLiteral("No length could be read from the file.");
+}
+
 AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices)
 {
     AddOutcome out;
@@ -130,6 +144,8 @@ AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool h
     if (hung || (!out.probeOutput.isEmpty() && result.rejected)) {
         out.kind = AddOutcome::Rejected;
         out.message = QStringLiteral("Video or audio file: ") + quoted + QStringLiteral("  is not valid and fails to load. ");
+        out.reason = hung ? QStringLiteral("Reading the file did not finish in time, so it was given up.")
+                          : ProbeRejectionReason(out.probeOutput, result);
         return out;
     }
 
@@ -146,6 +162,8 @@ AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool h
     if (outName.isEmpty()) {
         out.kind = AddOutcome::Rejected;
         out.message = QStringLiteral("Video or audio file: ") + quoted + QStringLiteral("  is not valid and fails to load. ");
+        out.reason = QStringLiteral("The destination folder %1 leaves no room for an output name within "
+                                    "255 characters.").arg(folder);
         return out;
     }
     choices.destination = folder;

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+struct ProbeResult;
+
 // "(new)" goes in front of `ext` at the end of `name` while `folder`/`name` exists; each try
 // waits 10 ms. Returns the name (not the path).
 QString UniqueOutputName(const QString &folder, QString name, const QString &ext);
@@ -44,6 +46,7 @@ struct AddOutcome
 {
     enum Kind { Added, CannotStart, Rejected } kind = Added;
     QString message;     // for CannotStart and Rejected
+    QString reason;      // for Rejected: why, in one line, offered beside the message
     QString probeOutput; // for the log window
     JobList::Row row;    // for Added
 };
@@ -58,3 +61,6 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs 
 // for taking too long).
 AddOutcome ProbeCannotStart(const QString &name);
 AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices);
+
+// Why a probe's output turned a file down: the tool's own "Error:" line, or what was missing.
+QString ProbeRejectionReason(const QString &probeOutput, const ProbeResult &result);

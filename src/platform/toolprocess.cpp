@@ -30,7 +30,7 @@ bool ToolRun::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-bool StartTool(const ToolCommand &command, ToolRun &run)
+bool StartTool(const ToolCommand &command, ToolRun &run, ToolStartWait wait)
 {
     run.m_errorText.clear();
     run.m_decoder.resetState();
@@ -79,6 +79,21 @@ bool StartTool(const ToolCommand &command, ToolRun &run)
     QObject::connect(p, &QProcess::finished, &run, &ToolRun::finished);
 
     p->start();
+    if (wait == ToolStartWait::No) {
+        if (p->state() == QProcess::NotRunning) {
+            run.m_errorText = p->errorString();
+            delete p;
+            return false;
+        }
+        QObject::connect(p, &QProcess::errorOccurred, &run, [&run, p](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart || run.m_process != p)
+                return;
+            run.m_errorText = p->errorString();
+            emit run.startFailed();
+        });
+        run.m_process = p;
+        return true;
+    }
     if (!p->waitForStarted(5000)) {
         run.m_errorText = p->errorString();
         delete p;
@@ -120,7 +135,7 @@ QString imageNameHere(const QString &imageName)
 
 } // namespace
 
-int EndProcessesByName(const QString &imageName)
+int EndProcessesByName(const QString &imageName, qint64 spare)
 {
     const QString name = imageNameHere(imageName);
     if (name.isEmpty())
@@ -132,7 +147,7 @@ int EndProcessesByName(const QString &imageName)
     for (const QString &entry : entries) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
-        if (!isPid || pid <= 0)
+        if (!isPid || pid <= 0 || pid == spare)
             continue;
         const QByteArray base = "/proc/" + entry.toLatin1();
         struct stat st;

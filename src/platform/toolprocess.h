@@ -15,6 +15,12 @@ enum class ToolStartup {
     Snapshot, // no standard handles
 };
 
+// Whether starting a tool waits until the system has run it.
+enum class ToolStartWait {
+    UntilRunning, // the caller learns at once whether it runs (blocks while the system starts it)
+    No,           // returns as soon as the process exists; a late failure comes as startFailed()
+};
+
 // The record of the last process one kind of run started, and the read end of its output.
 // A new start replaces the record; a process still running from an earlier start is left to
 // finish on its own (it is not killed, so a snapshot being written is never cut short).
@@ -34,9 +40,11 @@ public:
 signals:
     // The last started process ended (by itself, by a crash or by a signal).
     void finished(int exitCode, QProcess::ExitStatus status);
+    // The last process started without waiting could not be run after all; errorText() says why.
+    void startFailed();
 
 private:
-    friend bool StartTool(const ToolCommand &, ToolRun &);
+    friend bool StartTool(const ToolCommand &, ToolRun &, ToolStartWait);
     friend QString ReadToolOutput(ToolRun &);
 
     ToolStartup m_kind;
@@ -46,15 +54,17 @@ private:
 };
 
 // Starts the tool named by the command from InstallDir (never from PATH, never through a
-// shell) with the standard handles of the run's kind. Does not wait. On failure returns false
-// and the run's errorText() holds the system's reason.
-bool StartTool(const ToolCommand &command, ToolRun &run);
+// shell) with the standard handles of the run's kind. Does not wait for it to end. On failure
+// returns false and the run's errorText() holds the system's reason; with ToolStartWait::No a
+// tool that is there but cannot be run is reported later through the run's startFailed().
+bool StartTool(const ToolCommand &command, ToolRun &run, ToolStartWait wait = ToolStartWait::UntilRunning);
 
 // All the text waiting in the run's output now, decoded as UTF-8 (a character split across two
 // reads is kept whole); never waits for more.
 QString ReadToolOutput(ToolRun &run);
 
 // Ends (SIGKILL) every process of the current user whose image name matches, letter case
-// ignored. "convcore.exe" names the tool "convcore"; "Clipwright.exe" names this program.
-// Returns how many processes were signalled.
-int EndProcessesByName(const QString &imageName);
+// ignored, except the process `spare` (0: none). "convcore.exe" names the tool "convcore";
+// "Clipwright.exe" names this program. Returns how many processes were signalled. Safe to call
+// from any thread.
+int EndProcessesByName(const QString &imageName, qint64 spare = 0);

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QHash>
 #include <QList>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@ struct Connection
 {
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0;
+    QHash<QByteArray, xcb_atom_t> atoms; // an atom's number never changes while the server runs
 
     Connection()
     {
@@ -54,10 +56,15 @@ Connection *server()
 
 xcb_atom_t atom(Connection *s, const char *name)
 {
+    const QByteArray key(name);
+    if (const auto it = s->atoms.constFind(key); it != s->atoms.constEnd())
+        return *it;
     xcb_intern_atom_reply_t *r =
         xcb_intern_atom_reply(s->c, xcb_intern_atom(s->c, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(r);
+    if (a != XCB_ATOM_NONE)
+        s->atoms.insert(key, a);
     return a;
 }
 
@@ -92,30 +99,52 @@ QString titleOf(Connection *s, xcb_window_t window)
     return QString::fromLatin1(property(s, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
 }
 
-qint64 pidOf(Connection *s, xcb_window_t window)
-{
-    const QByteArray v = property(s, window, atom(s, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (v.size() < 4)
-        return 0;
-    quint32 pid = 0;
-    memcpy(&pid, v.constData(), 4);
-    return pid;
-}
-
-// The root's children and their children: top-level windows with or without frames.
+// The root's children and their children: top-level windows with or without frames. One level
+// at a time, every question of a level sent before the first answer is read, so the walk costs
+// `depth` round trips to the server however many windows there are.
 void collectTree(Connection *s, xcb_window_t window, int depth, QList<xcb_window_t> *out)
 {
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, xcb_query_tree(s->c, window), nullptr);
-    if (!tree)
-        return;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
-    for (int i = 0; i < count; ++i) {
-        *out << children[i];
-        if (depth > 1)
-            collectTree(s, children[i], depth - 1, out);
+    QList<xcb_window_t> level{window};
+    for (int d = 0; d < depth && !level.isEmpty(); ++d) {
+        QList<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(level.size());
+        for (xcb_window_t w : level)
+            cookies << xcb_query_tree(s->c, w);
+        QList<xcb_window_t> next;
+        for (const xcb_query_tree_cookie_t &cookie : cookies) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, cookie, nullptr);
+            if (!tree)
+                continue;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            const int count = xcb_query_tree_children_length(tree);
+            for (int i = 0; i < count; ++i)
+                next << children[i];
+            free(tree);
+        }
+        *out << next;
+        level = next;
     }
-    free(tree);
+}
+
+// The _NET_WM_PID of each window (0 where it has none), asked all at once.
+QList<qint64> pidsOf(Connection *s, const QList<xcb_window_t> &windows)
+{
+    const xcb_atom_t pidAtom = atom(s, "_NET_WM_PID");
+    QList<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t w : windows)
+        cookies << xcb_get_property(s->c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1);
+    QList<qint64> pids;
+    pids.reserve(windows.size());
+    for (const xcb_get_property_cookie_t &cookie : cookies) {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(s->c, cookie, nullptr);
+        quint32 pid = 0;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            memcpy(&pid, xcb_get_property_value(r), 4);
+        free(r);
+        pids << pid;
+    }
+    return pids;
 }
 
 xcb_window_t parentOf(Connection *s, xcb_window_t window)
@@ -162,12 +191,23 @@ quint32 FindWindowOfProcess(const QString &title, qint64 pid)
     Connection *s = server();
     if (!s || pid <= 0)
         return 0;
+    // A window manager that says so lists the windows it manages; the window is taken only once
+    // it is managed (see IsSettled), so the list is all there is to look at, in one round trip.
+    // Without one (or with one that keeps no list) the tree is walked, frames and all.
+    const xcb_get_property_cookie_t wmCookie =
+        xcb_get_property(s->c, 0, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
     QList<xcb_window_t> candidates =
         windowList(property(s, s->root, atom(s, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW));
-    collectTree(s, s->root, 3, &candidates);
-    for (xcb_window_t w : candidates)
-        if (pidOf(s, w) == pid && titleOf(s, w) == title)
-            return w;
+    xcb_get_property_reply_t *wm = xcb_get_property_reply(s->c, wmCookie, nullptr);
+    const bool managed = wm && xcb_get_property_value_length(wm) > 0;
+    free(wm);
+    if (!managed || candidates.isEmpty())
+        collectTree(s, s->root, 3, &candidates);
+    // The process first (one round trip for all), the title only of the few windows it owns.
+    const QList<qint64> pids = pidsOf(s, candidates);
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (pids.at(i) == pid && titleOf(s, candidates.at(i)) == title)
+            return candidates.at(i);
     return 0;
 }
 
@@ -176,7 +216,17 @@ bool IsSettled(quint32 window)
     Connection *s = server();
     if (!s)
         return false;
-    return !hasWindowManager(s) || parentOf(s, window) != s->root;
+    if (!hasWindowManager(s))
+        return true;
+    // Framed, and the frame shown: the manager maps the frame last, after it has sized and
+    // placed the window, so nothing of its own handling of the window is still on its way.
+    if (parentOf(s, window) == s->root)
+        return false;
+    xcb_get_window_attributes_reply_t *a =
+        xcb_get_window_attributes_reply(s->c, xcb_get_window_attributes(s->c, window), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return viewable;
 }
 
 bool PlaceInside(quint32 window, quint32 parent, int x, int y, int width, int height)

@@ -15,8 +15,8 @@ bool Available();
 // Another program's window with the same title is never returned.
 quint32 FindWindowOfProcess(const QString &title, qint64 pid);
 
-// Whether the window manager is done placing the window: it has framed it, or no window
-// manager runs. Taking a window over before that leaves it unmapped or wrongly sized.
+// Whether the window manager is done placing the window: it has framed it and shows the frame,
+// or no window manager runs. Taking a window over before that leaves it unmapped or wrongly sized.
 bool IsSettled(quint32 window);
 
 // Makes `window` a child of `parent` at `x`, `y` with the given size, and shows it. True when it

@@ -2,6 +2,7 @@
 
 #include "platform/x11windows.h"
 
+#include <QThreadPool>
 #include <QWindow>
 
 namespace {
@@ -11,6 +12,8 @@ constexpr int kQuitGrace = 1000;
 constexpr int kSettleTries = 6;
 // For this many search intervals after the window was taken, its place is checked and mended.
 constexpr int kPlaceChecks = 20;
+// How often the watch starts over after a mend.
+constexpr int kPlaceMends = 5;
 } // namespace
 
 PreviewPlayer::PreviewPlayer(QWidget *host, const QRect &placement, QObject *parent)
@@ -20,6 +23,11 @@ PreviewPlayer::PreviewPlayer(QWidget *host, const QRect &placement, QObject *par
     connect(&m_search, &QTimer::timeout, this, &PreviewPlayer::searchTry);
     m_keepPlace.setInterval(kSearchInterval);
     connect(&m_keepPlace, &QTimer::timeout, this, &PreviewPlayer::checkPlace);
+    connect(&m_run, &ToolRun::startFailed, this, [this] {
+        m_search.stop();
+        emit message(QStringLiteral("The player could not be started: ") + m_run.errorText());
+        emit notFound();
+    });
 }
 
 PreviewPlayer::~PreviewPlayer()
@@ -41,12 +49,19 @@ bool PreviewPlayer::start(const ToolCommand &command)
 {
     m_search.stop();
     releaseWindow();
-    EndProcessesByName(QStringLiteral("viewcore.exe"));
+    // Our own last player goes at once; any other player is ended by name below.
+    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
+        p->kill();
     emit message(command.text());
-    if (!StartTool(command, m_run)) {
+    // Not waiting for the system to run it: a tool that cannot run says so through startFailed.
+    if (!StartTool(command, m_run, ToolStartWait::No)) {
         emit message(QStringLiteral("The player could not be started: ") + m_run.errorText());
         return false;
     }
+    // Every other running player ends too. Reading /proc takes long enough to freeze the window
+    // on a busy machine, so it runs beside it; the player just started is spared.
+    const qint64 started = processId();
+    QThreadPool::globalInstance()->start([started] { EndProcessesByName(QStringLiteral("viewcore.exe"), started); });
     m_tries = 0;
     m_found = 0;
     m_foundTries = 0;
@@ -77,9 +92,11 @@ void PreviewPlayer::searchTry()
             return;
         }
     }
-    // A window taken over while the window manager is still framing it ends up unmapped or
-    // wrongly sized: wait until it has been framed and a little longer.
-    if (++m_foundTries < kSettleTries || (!X11Windows::IsSettled(m_found) && m_foundTries < 2 * kSettleTries))
+    // A window taken over before the window manager has framed it is framed afterwards all the
+    // same, out of the panel: wait for the frame (a few tries at most, for a manager that never
+    // frames). viewcore names its window only once it is shown at its final size, so a framed
+    // window is ready to be taken; a late move by the manager is mended by checkPlace().
+    if (!X11Windows::IsSettled(m_found) && ++m_foundTries < kSettleTries)
         return;
     m_search.stop();
     adopt(m_found);
@@ -102,6 +119,7 @@ void PreviewPlayer::adopt(quint32 window)
     foreign->show();
     m_foreign = foreign;
     m_placeChecks = 0;
+    m_placeMends = 0;
     m_keepPlace.start();
     checkPlace();
     // The keys stay with the window around the picture, not with the player inside it.
@@ -117,9 +135,14 @@ void PreviewPlayer::checkPlace()
         return;
     }
     const quint32 parent = quint32(m_host->winId());
-    if (!X11Windows::IsPlacedInside(m_window, parent, m_placement.width(), m_placement.height()))
+    if (!X11Windows::IsPlacedInside(m_window, parent, m_placement.width(), m_placement.height())) {
         X11Windows::PlaceInside(m_window, parent, m_placement.x(), m_placement.y(), m_placement.width(),
                                 m_placement.height());
+        // Watched on for as long again (up to a bound): the manager letting go of it may take
+        // more than one step.
+        if (++m_placeMends < kPlaceMends)
+            m_placeChecks = 0;
+    }
 }
 
 void PreviewPlayer::releaseWindow()

@@ -85,6 +85,7 @@ private:
     int m_foundTries = 0;
     QTimer m_keepPlace;   // the window manager may still move the window once it was taken
     int m_placeChecks = 0;
+    int m_placeMends = 0;
     quint32 m_window = 0;
     QPointer<QWindow> m_foreign;
 };

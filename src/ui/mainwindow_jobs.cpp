@@ -203,7 +203,7 @@ void TForm1::fileAdded(const AddOutcome &out, const QString &destination)
         return;
     }
     if (out.kind == AddOutcome::Rejected) {
-        Messages::Show(Messages::Kind::Information, this, out.message);
+        Messages::Show(Messages::Kind::Information, this, out.message, out.reason);
         return;
     }
     // The first file of an empty list makes Play ready.

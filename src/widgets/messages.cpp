@@ -16,14 +16,16 @@ void SetHandler(Handler handler)
     g_handler = std::move(handler);
 }
 
-QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text)
+QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text, const QString &details)
 {
     if (g_handler)
-        return g_handler(kind, text);
+        return g_handler(kind, text, details);
 
     QWidget *main = owner ? owner->window() : QApplication::activeWindow();
     QMessageBox box(main);
     box.setText(text);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (kind) {
     case Kind::Plain:
     case Kind::Error:

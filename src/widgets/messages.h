@@ -21,8 +21,10 @@ enum class Kind {
 
 // Shows a box of the given kind; returns the button pressed (QMessageBox::Ok, Yes or No). The
 // caption is exactly the kind's: the program's name is not added to it, and an empty one stays
-// empty.
-QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text);
+// empty. Non-empty `details` are offered under the box's "Show Details..." button, leaving its
+// text and buttons as they are.
+QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text,
+                                 const QString &details = QString());
 
 inline void ShowMessage(QWidget *owner, const QString &text) { Show(Kind::Plain, owner, text); }
 // The program's one error display: a conversion error or any other exception that ends a
@@ -34,7 +36,7 @@ inline bool Confirm(QWidget *owner, const QString &text)
 }
 
 // For tests: every box is handed to this function instead of being shown.
-using Handler = std::function<QMessageBox::StandardButton(Kind, const QString &)>;
+using Handler = std::function<QMessageBox::StandardButton(Kind, const QString &text, const QString &details)>;
 void SetHandler(Handler handler);
 
 } // namespace Messages

@@ -25,7 +25,7 @@ private slots:
     void init()
     {
         m_messages.clear();
-        Messages::SetHandler([this](Messages::Kind, const QString &text) {
+        Messages::SetHandler([this](Messages::Kind, const QString &text, const QString &) {
             m_messages << text;
             return QMessageBox::Ok;
         });

@@ -23,6 +23,7 @@ struct FormFixture
     {
         Messages::Kind kind;
         QString text;
+        QString details; // under "Show Details..."
     };
 
     std::unique_ptr<QTemporaryDir> root;
@@ -64,8 +65,8 @@ struct FormFixture
         answers.clear();
         browseTitles.clear();
         opened.clear();
-        Messages::SetHandler([this](Messages::Kind kind, const QString &text) {
-            messages.append({kind, text});
+        Messages::SetHandler([this](Messages::Kind kind, const QString &text, const QString &details) {
+            messages.append({kind, text, details});
             if (kind != Messages::Kind::Confirm)
                 return QMessageBox::Ok;
             return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();

@@ -67,17 +67,26 @@ private slots:
         QCOMPARE(m_w.jobs()->rowCount(), 0);
     }
 
-    void commaIsPartOfTheWord()
+    void programAndToolReadTheSameWord_data()
     {
-        // The program and the tool read the same whole text, comma and blank included.
-        const QByteArray settings("[Tools]\nAccessToken=k,v t\n");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("comma and blank") << QByteArray("AccessToken=k,v t") << "k,v t";
+        QTest::newRow("quotes") << QByteArray("AccessToken=\"kvt\"") << "\"kvt\"";
+    }
+    void programAndToolReadTheSameWord()
+    {
+        // Both sides read the whole text after "=", so the tool accepts the word it is given.
+        QFETCH(QByteArray, line);
+        QFETCH(QString, word);
+        const QByteArray settings("[Tools]\n" + line + "\n");
         makeInstall(&settings);
         m_w.renew();
         m_w.start(m_install->path());
         QTest::qWait(50);
         QCOMPARE(m_w.messageTexts(), QStringList());
-        QCOMPARE(AccessToken(), QStringLiteral("k,v t"));
-        QCOMPARE(ProbeCommand(AccessToken(), "/a.mp4", "/s.wmv").arguments().value(0), QStringLiteral("k,v t"));
+        QCOMPARE(AccessToken(), word);
+        QCOMPARE(ProbeCommand(AccessToken(), "/a.mp4", "/s.wmv").arguments().value(0), word);
         m_w.form->pathdir->setText(m_w.folder("out"));
         m_w.addFiles({TestSupport::fixture("audio_only.mp3")});
         QCOMPARE(m_w.messageTexts(), QStringList());

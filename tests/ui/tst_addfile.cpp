@@ -109,17 +109,22 @@ private slots:
     void rejects_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("not media") << TestSupport::fixture("not_media.avi");
-        QTest::newRow("zero bytes") << TestSupport::fixture("zero.mp4");
-        QTest::newRow("truncated") << TestSupport::fixture("truncated.mp4");
-        QTest::newRow("missing") << QString(CLIPWRIGHT_FIXTURE_DIR) + "/no-such-file.mp4";
-        QTest::newRow("folder") << QString(CLIPWRIGHT_FIXTURE_DIR);
+        QTest::addColumn<QString>("reason"); // offered under "Show Details..."
+        QTest::newRow("not media") << TestSupport::fixture("not_media.avi") << "not a media file";
+        QTest::newRow("zero bytes") << TestSupport::fixture("zero.mp4") << "is empty (0 bytes)";
+        QTest::newRow("truncated") << TestSupport::fixture("truncated.mp4") << "incomplete or damaged";
+        QTest::newRow("missing") << QString(CLIPWRIGHT_FIXTURE_DIR) + "/no-such-file.mp4" << "does not exist";
+        QTest::newRow("folder") << QString(CLIPWRIGHT_FIXTURE_DIR) << "is a folder";
     }
     void rejects()
     {
         QFETCH(QString, path);
+        QFETCH(QString, reason);
         m_w.addFiles({path});
         QCOMPARE(m_w.messageTexts(), QStringList{"Video or audio file: \"" + path + "\"  is not valid and fails to load. "});
+        const QString details = m_w.messages.first().details;
+        QVERIFY2(details.startsWith("Error: ") && details.contains(reason), qPrintable(details));
+        QVERIFY(m_w.log->text().contains(details)); // the log keeps it as before
         QCOMPARE(jobs()->rowCount(), 0);
         QVERIFY(!m_w.form->trimBtn->isEnabled());
         QVERIFY(!m_w.form->startButton->isEnabled());
@@ -195,7 +200,7 @@ private slots:
         m_w.form->pathdir->setText(folder);
 
         const QString source = TestSupport::fixture("av_640x480.mp4");
-        m_w.form->AddFiles({source});
+        m_w.addFiles({source});
         if (name.isEmpty()) {
             QCOMPARE(m_w.messages.size(), 1);
             QCOMPARE(m_w.messages.first().kind, Messages::Kind::Information);

@@ -107,7 +107,7 @@ private slots:
         // files after it still come in their order.
         int boxesOpen = 0;
         int nested = 0;
-        Messages::SetHandler([&](Messages::Kind kind, const QString &text) {
+        Messages::SetHandler([&](Messages::Kind kind, const QString &text, const QString &) {
             m_w.messages.append({kind, text});
             nested = qMax(nested, ++boxesOpen);
             QTest::qWait(150);

@@ -395,7 +395,7 @@ private slots:
     {
         const QString clip = f.path(u"clip.mp4"_s);
         QVERIFY(QFile::copy(TestSupport::fixture(u"av_640x480.mp4"_s), clip));
-        f.form->AddFiles({clip});
+        f.addFiles({clip});
         QCOMPARE(f.jobs()->rowCount(), 1);
         const QString before = settings(0);
         m_names.answers = {u"  Trip "_s};
@@ -421,7 +421,7 @@ private slots:
         f.form->pathdir->setText(m_out);
         QCOMPARE(f.form->profileBox->itemText(6), u"Trip (*.mp4)"_s);
         f.form->profileBox->setCurrentIndex(6);
-        f.form->AddFiles({clip});
+        f.addFiles({clip});
         QCOMPARE(f.jobs()->rowCount(), 1);
         // The quality levels keep the source profile's rates; the dialog's choices are its own.
         QCOMPARE(settings(0), u"Trip (*.mp4)|.mp4|480*320|Auto|h264|1200 kbps|22050 Hz|1 Channel Mono|libfaac|128 kbps|"_s
@@ -546,7 +546,7 @@ private slots:
     {
         for (const char *name : {"one.mp4", "two.mp4"})
             QVERIFY(QFile::copy(TestSupport::fixture(u"av_640x480.mp4"_s), f.path(QLatin1String(name))));
-        f.form->AddFiles({f.path(u"one.mp4"_s), f.path(u"two.mp4"_s)});
+        f.addFiles({f.path(u"one.mp4"_s), f.path(u"two.mp4"_s)});
         QCOMPARE(f.jobs()->rowCount(), 2);
         f.select({0, 1});
         QVERIFY(openSettings([&](TSettingFrm *d) {
