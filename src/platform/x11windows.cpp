@@ -269,7 +269,7 @@ qint64 FocusedWindowProcess()
     free(r);
     // None and PointerRoot name no window.
     for (int depth = 0; depth < 8 && w > XCB_INPUT_FOCUS_POINTER_ROOT && w != s->root; ++depth) {
-        if (const qint64 pid = pidOf(s, w))
+        if (const qint64 pid = pidsOf(s, {w}).value(0))
             return pid;
         w = parentOf(s, w);
     }

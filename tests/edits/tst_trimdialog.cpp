@@ -97,7 +97,7 @@ private:
 private slots:
     void initTestCase()
     {
-        Messages::SetHandler([this](Messages::Kind, const QString &text) {
+        Messages::SetHandler([this](Messages::Kind, const QString &text, const QString &) {
             messages << text;
             return QMessageBox::Ok;
         });
