@@ -135,9 +135,12 @@ void PreviewPlayer::checkPlace()
         return;
     }
     const quint32 parent = quint32(m_host->winId());
-    if (!X11Windows::IsPlacedInside(m_window, parent, m_placement.width(), m_placement.height())) {
-        X11Windows::PlaceInside(m_window, parent, m_placement.x(), m_placement.y(), m_placement.width(),
-                                m_placement.height());
+    // The server counts device pixels: on a scaled screen the place grows with the panel.
+    const qreal ratio = m_host->devicePixelRatioF();
+    const QRect place(QPoint(qRound(m_placement.x() * ratio), qRound(m_placement.y() * ratio)),
+                      QSize(qRound(m_placement.width() * ratio), qRound(m_placement.height() * ratio)));
+    if (!X11Windows::IsPlacedInside(m_window, parent, place.width(), place.height())) {
+        X11Windows::PlaceInside(m_window, parent, place.x(), place.y(), place.width(), place.height());
         // Watched on for as long again (up to a bound): the manager letting go of it may take
         // more than one step.
         if (++m_placeMends < kPlaceMends)
