@@ -88,4 +88,10 @@ ff -f lavfi -i "anullsrc=d=3:r=44100:cl=mono" -f lavfi -i "anoisesrc=d=3:a=0.5" 
 ff -f lavfi -i testsrc2=size=320x240:rate=5:duration=300 -f lavfi -i sine=frequency=440:duration=300 \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -b:a 32k -shortest long_320x240.mp4
 
+# edit dialogs: a blue picture framed by borders of four colours, each as wide as a crop amount
+# the dialog can set (top 20 red, bottom 30 green, left 40 yellow, right 10 magenta)
+ff -f lavfi -i "color=c=blue:s=320x240:r=25:d=2,format=yuv420p,drawbox=x=0:y=0:w=320:h=20:color=red:t=fill,drawbox=x=0:y=210:w=320:h=30:color=lime:t=fill,drawbox=x=0:y=0:w=40:h=240:color=yellow:t=fill,drawbox=x=310:y=0:w=10:h=240:color=magenta:t=fill" \
+   -f lavfi -i sine=frequency=440:duration=2 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest borders_320x240.mp4
+
 touch .stamp

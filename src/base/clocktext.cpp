@@ -6,6 +6,16 @@ EConvertError::EConvertError(const QString &field)
 {
 }
 
+EConvertError::EConvertError(const QString &message, Message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+EConvertError EConvertError::invalidTime(const QString &text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid time").arg(text), Message{});
+}
+
 bool TryStrToInt(const QString &text, int &value)
 {
     // Like the platform's StrToInt: optional blanks in front, a sign, decimal digits, nothing after.
@@ -37,6 +47,21 @@ int ClockTextToSeconds(const QString &clock)
     const int h = StrToInt(clock.mid(0, 2));
     const int m = StrToInt(clock.mid(3, 2));
     const int s = StrToInt(clock.mid(6, 2));
+    return h * 3600 + m * 60 + s;
+}
+
+int TimeTextToSeconds(const QString &time)
+{
+    const auto digit = [&time](int at) {
+        const char16_t c = time.at(at).unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : -100;
+    };
+    const auto digits = [&digit](int at) { return qMax(-1, digit(at) * 10 + digit(at + 1)); };
+    if (time.size() != 8 || time.at(2) != QLatin1Char(':') || time.at(5) != QLatin1Char(':'))
+        throw EConvertError::invalidTime(time);
+    const int h = digits(0), m = digits(3), s = digits(6);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
+        throw EConvertError::invalidTime(time);
     return h * 3600 + m * 60 + s;
 }
 

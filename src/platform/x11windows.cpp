@@ -259,6 +259,23 @@ bool IsPlacedInside(quint32 window, quint32 parent, int width, int height)
     return sized && mapped;
 }
 
+qint64 FocusedWindowProcess()
+{
+    Connection *s = server();
+    if (!s)
+        return 0;
+    xcb_get_input_focus_reply_t *r = xcb_get_input_focus_reply(s->c, xcb_get_input_focus(s->c), nullptr);
+    xcb_window_t w = r ? r->focus : xcb_window_t(XCB_NONE);
+    free(r);
+    // None and PointerRoot name no window.
+    for (int depth = 0; depth < 8 && w > XCB_INPUT_FOCUS_POINTER_ROOT && w != s->root; ++depth) {
+        if (const qint64 pid = pidsOf(s, {w}).value(0))
+            return pid;
+        w = parentOf(s, w);
+    }
+    return 0;
+}
+
 bool Exists(quint32 window)
 {
     Connection *s = server();

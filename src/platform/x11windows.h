@@ -25,6 +25,10 @@ bool PlaceInside(quint32 window, quint32 parent, int x, int y, int width, int he
 // Whether `window` is a shown child of `parent` of the given size.
 bool IsPlacedInside(quint32 window, quint32 parent, int width, int height);
 
+// The process (_NET_WM_PID) of the window that holds the keyboard focus, or of the nearest
+// window above it that names one; 0 when nothing has the focus or no window says.
+qint64 FocusedWindowProcess();
+
 // Whether the window still exists.
 bool Exists(quint32 window);
 

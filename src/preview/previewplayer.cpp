@@ -32,15 +32,17 @@ PreviewPlayer::PreviewPlayer(QWidget *host, const QRect &placement, QObject *par
 
 PreviewPlayer::~PreviewPlayer()
 {
-    m_search.stop();
-    releaseWindow();
-    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
-        p->kill();
+    end();
 }
 
 qint64 PreviewPlayer::processId() const
 {
     return m_run.process() ? m_run.process()->processId() : 0;
+}
+
+bool PreviewPlayer::holdsFocus() const
+{
+    return isRunning() && X11Windows::FocusedWindowProcess() == processId();
 }
 
 bool PreviewPlayer::start(const ToolCommand &command)
@@ -81,7 +83,7 @@ void PreviewPlayer::searchTry()
         ++m_tries;
         m_found = X11Windows::FindWindowOfProcess(QStringLiteral("Preview"), p->processId());
         if (!m_found) {
-            if (m_tries >= kSearchTries) {
+            if (m_tries >= m_searchTries) {
                 m_search.stop();
                 emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
                                                      : QStringLiteral("The player's window did not appear: no X server."));
@@ -108,6 +110,9 @@ void PreviewPlayer::adopt(quint32 window)
     }
     m_window = window;
     m_host->winId(); // the host needs a native window to take a child
+    // Its siblings became native windows with it, in an order of their own: a background
+    // sibling made after it would lie over the picture.
+    m_host->raise();
     QWindow *foreign = QWindow::fromWinId(window);
     foreign->setParent(m_host->windowHandle());
     foreign->setGeometry(m_placement);
@@ -117,6 +122,9 @@ void PreviewPlayer::adopt(quint32 window)
     m_placeMends = 0;
     m_keepPlace.start();
     checkPlace();
+    // The keys stay with the window around the picture, not with the player inside it.
+    if (holdsFocus())
+        m_host->window()->activateWindow();
     emit adopted();
 }
 
@@ -127,9 +135,12 @@ void PreviewPlayer::checkPlace()
         return;
     }
     const quint32 parent = quint32(m_host->winId());
-    if (!X11Windows::IsPlacedInside(m_window, parent, m_placement.width(), m_placement.height())) {
-        X11Windows::PlaceInside(m_window, parent, m_placement.x(), m_placement.y(), m_placement.width(),
-                                m_placement.height());
+    // The server counts device pixels: on a scaled screen the place grows with the panel.
+    const qreal ratio = m_host->devicePixelRatioF();
+    const QRect place(QPoint(qRound(m_placement.x() * ratio), qRound(m_placement.y() * ratio)),
+                      QSize(qRound(m_placement.width() * ratio), qRound(m_placement.height() * ratio)));
+    if (!X11Windows::IsPlacedInside(m_window, parent, place.width(), place.height())) {
+        X11Windows::PlaceInside(m_window, parent, place.x(), place.y(), place.width(), place.height());
         // Watched on for as long again (up to a bound): the manager letting go of it may take
         // more than one step.
         if (++m_placeMends < kPlaceMends)
@@ -172,6 +183,16 @@ void PreviewPlayer::forget()
 {
     m_search.stop();
     releaseWindow();
+}
+
+void PreviewPlayer::end()
+{
+    m_search.stop();
+    releaseWindow();
+    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(kQuitGrace);
+    }
 }
 
 void PreviewPlayer::endLater(QProcess *process)

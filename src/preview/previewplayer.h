@@ -23,6 +23,9 @@ class PreviewPlayer : public QObject
 public:
     // The player's window is placed at `placement` in `host`'s coordinates.
     PreviewPlayer(QWidget *host, const QRect &placement, QObject *parent = nullptr);
+    // Where a player's window sits in a panel of 263 x 196 or a little less: its border and
+    // title strip fall outside, so only the picture shows.
+    static QRect panelPlacement() { return QRect(-5, -33, 272, 232); }
     ~PreviewPlayer() override;
 
     // Ends every running viewcore, then starts this command and begins the search for its
@@ -36,6 +39,9 @@ public:
     bool isRunning() const { return m_run.isRunning(); }
     qint64 processId() const;
     quint32 window() const { return m_window; }
+    // The window of the player started last holds the keyboard focus: a window manager gives a
+    // new window the focus, so the host's window loses it while the player's window appears.
+    bool holdsFocus() const;
 
     // Key P: pauses a playing player, resumes a paused one.
     void togglePause();
@@ -44,10 +50,14 @@ public:
     void close();
     // Forgets the embedded window without a key: the next start ends that player by name.
     void forget();
+    // Ends the player started last at once, embedded or still being looked for.
+    void end();
 
     // The tries and their spacing of the window search.
     static constexpr int kSearchTries = 41;
     static constexpr int kSearchInterval = 50;
+    // A player of another window may look for its window for fewer tries.
+    void setSearchTries(int tries) { m_searchTries = tries; }
 
 signals:
     // The player's window now shows in the host.
@@ -69,6 +79,7 @@ private:
     QRect m_placement;
     ToolRun m_run{ToolStartup::Convert};
     QTimer m_search;
+    int m_searchTries = kSearchTries;
     int m_tries = 0;
     quint32 m_found = 0;   // seen, waiting for the window manager to let go of it
     int m_foundTries = 0;

@@ -320,6 +320,7 @@ void TForm1::wireSignals()
     setupKeyboard();
     setupLooks();
     wirePreview();
+    wireEdits();
 }
 
 void TForm1::wakeUp()

@@ -30,6 +30,12 @@ class QUrl;
 class TaboutFrm;
 class DesktopNotifier;
 class TSettingFrm;
+class TtrimFrm;
+class TCropFrm;
+class TEffectFrm;
+class TrimPlayer;
+class TSkinDialog;
+struct TStartRecord;
 class PreviewPlayer;
 class ToolRun;
 class QTimer;
@@ -261,6 +267,33 @@ private:
     // longest name, and the chosen name in its hint.
     void setupLooks();
     // ---- end of keyboard, screen readers and placement
+
+    // ---- The per-file edit dialogs: trim, crop and volume
+public:
+    // The dialogs once they have been opened (each is kept), else null.
+    TtrimFrm *trimFrm() const { return m_trim; }
+    TCropFrm *cropFrm() const { return m_crop; }
+    TEffectFrm *effectFrm() const { return m_effect; }
+    // Makes the player the trim dialog plays with in the given panel (viewcore, set up with
+    // the window); while it is empty the dialog has no Play.
+    std::function<std::unique_ptr<TrimPlayer>(QWidget *panel)> trimPlayerFactory;
+
+public slots:
+    void trimBtnClick();
+    void CropBtnClick();
+    void effectBtnClick();
+
+private:
+    void wireEdits();
+    // The row of the selected job, when its dialog may change it: not while it is converted.
+    int editableJob();
+    // Shows an edit dialog for `job` over the window; true when it closed with OK and its
+    // result may be stored (the job's conversion did not begin while it was open).
+    bool execEditDialog(TSkinDialog *dialog, const std::shared_ptr<TStartRecord> &job);
+    TtrimFrm *m_trim = nullptr;
+    TCropFrm *m_crop = nullptr;
+    TEffectFrm *m_effect = nullptr;
+    // ---- end of the edit dialogs
     // ---- Preview player and snapshots
 public:
     // The second of the file the player shows: the slider's second at its start, one more a tick.

@@ -23,14 +23,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSlider>
 
-namespace {
-// Where the player's window sits in playpanel: its border and title strip fall outside.
-const QRect kPlayerPlace(-5, -33, 272, 232);
-} // namespace
-
 void TForm1::wirePreview()
 {
-    m_player = new PreviewPlayer(playpanel, kPlayerPlace, this);
+    m_player = new PreviewPlayer(playpanel, PreviewPlayer::panelPlacement(), this);
     m_snapshotRun = new ToolRun(ToolStartup::Snapshot, this);
     PreviewTimer = new QTimer(this);
     PreviewTimer->setInterval(1000);

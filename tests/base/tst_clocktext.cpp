@@ -71,6 +71,34 @@ private slots:
         }
     }
 
+    void timeOfDay_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("seconds"); // -1: not a valid time
+        QTest::newRow("midnight") << "00:00:00" << 0;
+        QTest::newRow("last second of the day") << "23:59:59" << 86399;
+        QTest::newRow("24 hours") << "24:00:00" << -1;
+        QTest::newRow("60 minutes") << "00:60:00" << -1;
+        QTest::newRow("60 seconds") << "00:00:60" << -1;
+        QTest::newRow("other separators") << "12x34y56" << -1;
+        QTest::newRow("a fraction after") << "00:01:23.45" << -1;
+        QTest::newRow("cut short") << "00:01" << -1;
+        QTest::newRow("a sign") << "-1:00:00" << -1;
+        QTest::newRow("other digits") << QString::fromUtf8("٠٠:٠٠:٠٥") << -1;
+    }
+    void timeOfDay()
+    {
+        QFETCH(QString, time);
+        QFETCH(int, seconds);
+        try {
+            QCOMPARE(TimeTextToSeconds(time), seconds);
+            QVERIFY(seconds >= 0);
+        } catch (const EConvertError &e) {
+            QCOMPARE(seconds, -1);
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid time").arg(time));
+        }
+    }
+
     void numberBeforeUnit_data()
     {
         QTest::addColumn<QString>("text");

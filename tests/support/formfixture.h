@@ -148,6 +148,30 @@ struct FormFixture
         return folder;
     }
 
+    // Presses `button`; `whileOpen` runs inside the modal loop of the dialog it opens, which is
+    // closed as Cancel if it is still open afterwards. False if no such dialog came.
+    template <class Dialog>
+    bool openDialog(QAbstractButton *button, const std::function<void(Dialog *)> &whileOpen)
+    {
+        bool ran = false;
+        // Owned here, so it cannot fire into a later opening when this one shows no dialog.
+        QTimer inside;
+        inside.setSingleShot(true);
+        QObject::connect(&inside, &QTimer::timeout, form.get(), [&] {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ran = true;
+            QTRY_VERIFY(dialog->isActiveWindow());
+            whileOpen(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        inside.start(0);
+        button->click();
+        return ran;
+    }
+
     static void touch(const QString &path)
     {
         QFile f(path);

@@ -10,6 +10,36 @@
 
 namespace TestSupport {
 
+namespace {
+QString procText(qint64 pid, const char *file)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+QList<qint64> ownChildrenNamed(const QString &comm)
+{
+    QList<qint64> pids;
+    const QString me = QString::number(QCoreApplication::applicationPid());
+    for (const QString &e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = e.toLongLong(&ok);
+        if (!ok || procText(pid, "comm").trimmed() != comm)
+            continue;
+        const QString stat = procText(pid, "stat");
+        const QStringList fields = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.value(1) == me && fields.value(0) != QLatin1String("Z"))
+            pids << pid;
+    }
+    return pids;
+}
+
+QStringList argumentsOf(qint64 pid)
+{
+    return procText(pid, "cmdline").split(QChar(u'\0'), Qt::SkipEmptyParts);
+}
+
 QString binDir()
 {
     return QStringLiteral(CLIPWRIGHT_BIN_DIR);

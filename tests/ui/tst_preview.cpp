@@ -15,34 +15,13 @@
 
 namespace {
 
-QString procText(qint64 pid, const char *file)
-{
-    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // The players this test process started (directly: the window runs in this process).
 QList<qint64> ourPlayers()
 {
-    QList<qint64> pids;
-    const QString me = QString::number(QCoreApplication::applicationPid());
-    for (const QString &e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = e.toLongLong(&ok);
-        if (!ok || procText(pid, "comm").trimmed() != QLatin1String("viewcore"))
-            continue;
-        const QString stat = procText(pid, "stat");
-        const QStringList fields = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (fields.value(1) == me && fields.value(0) != QLatin1String("Z"))
-            pids << pid;
-    }
-    return pids;
+    return TestSupport::ownChildrenNamed(QStringLiteral("viewcore"));
 }
 
-QStringList argumentsOf(qint64 pid)
-{
-    return procText(pid, "cmdline").split(QChar(u'\0'), Qt::SkipEmptyParts);
-}
+using TestSupport::argumentsOf;
 
 int grey(const QImage &image, int x, int y)
 {
