@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Nothing may stop the run for a person to answer.
-    Messages::SetHandler([](Messages::Kind, const QString &text) {
+    Messages::SetHandler([](Messages::Kind, const QString &text, const QString &) {
         std::printf("message: %s\n", qPrintable(text));
         return QMessageBox::Ok;
     });

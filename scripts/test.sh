@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+# The benchmarks are built too (not run): they use the same code and must keep compiling.
+cmake --build "$root/build" --target benches
 cd "$root/build"
 # A private runtime folder keeps the tests away from a desktop session's files.
 export XDG_RUNTIME_DIR=$(mktemp -d)
