@@ -130,7 +130,7 @@ void TtrimFrm::setPlayer(std::unique_ptr<TrimPlayer> player)
     // No player, no playing: Play does not offer what it cannot do.
     playBtn->setEnabled(m_player != nullptr);
     // The panel's picture invites the user to press Play; without a player it stays plain.
-    playpanel->setPicture(m_player ? SkinDir() + QStringLiteral("/playpanel.png") : QString());
+    playpanel->setPicture(m_player ? SkinDir() + QStringLiteral("/trimpanel.png") : QString());
     playBtn->setToolTip(m_player ? QStringLiteral("Play") : QStringLiteral("Play (no player available)"));
 }
 

@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("background") << "background.png" << QSize(795, 562);
         QTest::newRow("list panel") << "listpanel.png" << QSize(481, 338);
         QTest::newRow("play panel") << "playpanel.png" << QSize(263, 196);
+        QTest::newRow("trim panel") << "trimpanel.png" << QSize(263, 196);
         QTest::newRow("separator") << "separator-normal.png" << QSize(8, 61);
         QTest::newRow("start converting") << "start-e.bmp" << QSize(172, 98);
         QTest::newRow("start after run") << "start-a.bmp" << QSize(172, 98);
