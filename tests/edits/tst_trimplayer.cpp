@@ -3,6 +3,7 @@
 // playing player, a seek, and no player left once the dialog has been left in any way.
 // needs: x11
 
+#include "desktop.h"
 #include "formfixture.h"
 #include "x11display.h"
 
@@ -39,7 +40,6 @@ class TestTrimPlayer : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -55,7 +55,7 @@ private:
     // The middle of the picture in the dialog's panel, as a grey level.
     int panelGrey(TtrimFrm *trim);
 
-    QProcess m_wm;
+    Desktop::WindowManager m_wm;
     X11Display m_x;
     FormFixture f;
     QString m_source;
@@ -64,15 +64,7 @@ private:
 void TestTrimPlayer::initTestCase()
 {
     QVERIFY2(m_x.isOpen(), "no X server");
-    m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    QVERIFY2(m_wm.waitForStarted(), "openbox is needed");
-    QVERIFY(QTest::qWaitFor([this] { return m_x.hasWindowManager(); }, 10000));
-}
-
-void TestTrimPlayer::cleanupTestCase()
-{
-    m_wm.kill();
-    m_wm.waitForFinished();
+    QVERIFY2(m_wm.start(), "openbox is needed");
 }
 
 void TestTrimPlayer::init()

@@ -1,4 +1,5 @@
 #include "desktop.h"
+#include "x11display.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,16 +54,22 @@ bool WindowManager::start()
     m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_process.waitForStarted())
         return false;
-    QTest::qWait(500);
-    return true;
+    // It has taken over the screen once it names itself on the root window.
+    X11Display x;
+    return x.isOpen() && QTest::qWaitFor([&x] { return x.hasWindowManager(); }, 20000);
 }
 
 WindowManager::~WindowManager()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    m_process.kill();
-    m_process.waitForFinished();
+    // Asked first, so it clears its mark on the root window and the next one is not mistaken
+    // for having taken over already.
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 }
 
 } // namespace Desktop

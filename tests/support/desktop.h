@@ -21,7 +21,7 @@ QString makeRuntimeFolder(const QString &root);
 class WindowManager
 {
 public:
-    // Starts it and gives it half a second to take over the screen.
+    // Starts it and waits until it has taken over the screen; false when it has not.
     bool start();
     ~WindowManager();
 

@@ -3,6 +3,7 @@
 // needs: x11
 
 #include "convcoretest.h"
+#include "desktop.h"
 #include "x11display.h"
 
 #include <QDir>
@@ -83,7 +84,6 @@ class TestViewcore : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void playsAndPauses_data();
@@ -104,7 +104,7 @@ private:
     // seconds of watching.
     bool pictureSettles(quint32 window, bool changing);
 
-    QProcess m_wm;
+    Desktop::WindowManager m_wm;
     X11Display m_x;
     QProcess m_player;
     QTemporaryDir m_dir;
@@ -116,17 +116,7 @@ void TestViewcore::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(QFileInfo(player()).isExecutable());
     // A window manager reparents and manages top-level windows, as a desktop does.
-    m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    QVERIFY2(m_wm.waitForStarted(), "openbox is needed");
-    for (int i = 0; i < 200 && !m_x.hasWindowManager(); ++i)
-        QTest::qWait(50);
-    QVERIFY2(m_x.hasWindowManager(), "openbox did not take over the screen");
-}
-
-void TestViewcore::cleanupTestCase()
-{
-    m_wm.kill();
-    m_wm.waitForFinished();
+    QVERIFY2(m_wm.start(), "openbox is needed, and did not take over the screen");
 }
 
 void TestViewcore::cleanup()

@@ -57,7 +57,7 @@ private:
     std::unique_ptr<FakeLogind> m_logind;
     // Encoders stopped by a test, so that their job goes on converting while it looks.
     QList<qint64> m_frozen;
-    QProcess m_wm;
+    std::unique_ptr<Desktop::WindowManager> m_wm;
 
     ConversionRun *run() { return m_w.form->run(); }
 
@@ -111,10 +111,7 @@ private slots:
         signalAll(m_frozen, SIGKILL);
         m_frozen.clear();
         m_w.stop();
-        if (m_wm.state() != QProcess::NotRunning) {
-            m_wm.kill();
-            m_wm.waitForFinished();
-        }
+        m_wm.reset();
         m_logind.reset();
         m_bus.reset();
     }
@@ -177,9 +174,8 @@ private slots:
         startForm();
         // A window manager, so that minimising and bringing back are real; it takes over the
         // window already shown.
-        m_wm.start("openbox", {"--sm-disable"});
-        QVERIFY(m_wm.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(Desktop::run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"), 20000);
+        m_wm = std::make_unique<Desktop::WindowManager>();
+        QVERIFY(m_wm->start());
         addClip("av_320x240.avi");
         startFrozenRun();
         QTRY_VERIFY(m_w.form->conversionGuard()->isHeld());

@@ -3,6 +3,7 @@
 // another program's "Preview" window, snapshots and the snapshot folder button.
 // needs: x11
 
+#include "desktop.h"
 #include "formfixture.h"
 #include "preview/previewplayer.h"
 #include "x11display.h"
@@ -35,7 +36,6 @@ class TestPreview : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -58,7 +58,7 @@ private:
     bool play(const QString &fixture, const QString &name, const QString &duration, int second = 0);
     QImage panelPicture();
 
-    QProcess m_wm;
+    Desktop::WindowManager m_wm;
     X11Display m_x;
     FormFixture f;
 };
@@ -66,15 +66,7 @@ private:
 void TestPreview::initTestCase()
 {
     QVERIFY2(m_x.isOpen(), "no X server");
-    m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    QVERIFY2(m_wm.waitForStarted(), "openbox is needed");
-    QVERIFY(QTest::qWaitFor([this] { return m_x.hasWindowManager(); }, 10000));
-}
-
-void TestPreview::cleanupTestCase()
-{
-    m_wm.kill();
-    m_wm.waitForFinished();
+    QVERIFY2(m_wm.start(), "openbox is needed");
 }
 
 void TestPreview::init()
