@@ -22,12 +22,7 @@ clip=$work/clip_320x240.mp4
 ffmpeg -nostdin -hide_banner -loglevel error -y \
   -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 -f lavfi -i sine=frequency=440:duration=10 \
   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest "$clip"
-# What viewcore asks of libmpv, as mpv's own options.
-mpv_args=(--no-config --title=Preview --force-window=yes --keepaspect-window=no --hidpi-window-scale=no
-  --vo=xv,x11 --ao=pipewire,pulse,alsa,null --audio-client-name=viewcore --x11-name=viewcore --idle=once
-  --keep-open=no --no-input-default-bindings --input-vo-keyboard=yes --no-window-dragging --osd-level=0
-  --load-scripts=no --load-stats-overlay=no --load-osd-console=no --load-auto-profiles=no --ytdl=no
-  --no-resume-playback --access-references=no --no-terminal --geometry=320x240 --start=0)
+. "$root/bench/viewcore-as-mpv.sh"
 printf 'load average before: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== the program's preview against mpv"
 "$build/bench/bench_previewplay" "$runs" "$clip" "${mpv_args[@]}"

@@ -26,12 +26,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
   -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 -f lavfi -i sine=frequency=440:duration=10 \
   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest "$clip"
 
-# The settings viewcore gives libmpv, as mpv's own options.
-mpv_args=(--no-config --title=Preview --force-window=yes --keepaspect-window=no --hidpi-window-scale=no
-  --vo=xv,x11 --ao=pipewire,pulse,alsa,null --audio-client-name=viewcore --x11-name=viewcore --idle=once
-  --keep-open=no --no-input-default-bindings --input-vo-keyboard=yes --no-window-dragging --osd-level=0
-  --load-scripts=no --load-stats-overlay=no --load-osd-console=no --load-auto-profiles=no --ytdl=no --no-resume-playback --access-references=no --no-terminal
-  --geometry=320x240 --start=0)
+. "$root/bench/viewcore-as-mpv.sh"
 
 via_viewcore() { "$viewcore" "$word" -ss 0 -x 320 -y 240 "$clip"; }
 via_mpv() { mpv "${mpv_args[@]}" "$clip"; }
