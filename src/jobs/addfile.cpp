@@ -118,6 +118,9 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
     return AddProbedFile(name, probeOutput, hung, choices);
 }
 
+namespace {
+
+// Why a probe's output turned a file down: the tool's own "Error:" line, or what was missing.
 QString ProbeRejectionReason(const QString &probeOutput, const ProbeResult &result)
 {
     // The encoder tool says why in an "Error:" line; that line is the reason as it stands.
@@ -131,6 +134,8 @@ QString ProbeRejectionReason(const QString &probeOutput, const ProbeResult &resu
         return QStringLiteral("The file has no length (00:00:00).");
     return QStringLiteral("No length could be read from the file.");
 }
+
+} // namespace
 
 AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices)
 {

@@ -6,8 +6,6 @@
 #include <QLocale>
 #include <QString>
 
-struct ProbeResult;
-
 // "(new)" goes in front of `ext` at the end of `name` while `folder`/`name` exists; each try
 // waits 10 ms. Returns the name (not the path).
 QString UniqueOutputName(const QString &folder, QString name, const QString &ext);
@@ -61,6 +59,3 @@ AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs 
 // for taking too long).
 AddOutcome ProbeCannotStart(const QString &name);
 AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices);
-
-// Why a probe's output turned a file down: the tool's own "Error:" line, or what was missing.
-QString ProbeRejectionReason(const QString &probeOutput, const ProbeResult &result);
