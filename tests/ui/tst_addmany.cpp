@@ -19,18 +19,7 @@ namespace {
 // Encoder tools of this test process still running (probes that should have ended).
 int runningProbes()
 {
-    int n = 0;
-    const QString me = QString::number(getpid());
-    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile status("/proc/" + pid + "/status");
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(status.readAll());
-        if (text.contains(QRegularExpression("^Name:\\s*convcore$", QRegularExpression::MultilineOption))
-            && text.contains(QRegularExpression("^PPid:\\s*" + me + "$", QRegularExpression::MultilineOption)))
-            ++n;
-    }
-    return n;
+    return int(TestSupport::ownChildrenNamed(QStringLiteral("convcore")).size());
 }
 
 } // namespace
@@ -107,8 +96,8 @@ private slots:
         // files after it still come in their order.
         int boxesOpen = 0;
         int nested = 0;
-        Messages::SetHandler([&](Messages::Kind kind, const QString &text, const QString &) {
-            m_w.messages.append({kind, text});
+        Messages::SetHandler([&](Messages::Kind kind, const QString &text, const QString &details) {
+            m_w.messages.append({kind, text, details});
             nested = qMax(nested, ++boxesOpen);
             QTest::qWait(150);
             --boxesOpen;

@@ -70,17 +70,7 @@ Probe ffprobe(const QString &file)
 // The first running child of this process with the given name, or 0.
 pid_t childNamed(const QString &name)
 {
-    const QString me = QString::number(getpid());
-    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile status("/proc/" + pid + "/status");
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(status.readAll());
-        if (text.contains(QRegularExpression("^Name:\\s*" + name + "$", QRegularExpression::MultilineOption))
-            && text.contains(QRegularExpression("^PPid:\\s*" + me + "$", QRegularExpression::MultilineOption)))
-            return pid.toInt();
-    }
-    return 0;
+    return pid_t(TestSupport::ownChildrenNamed(name).value(0));
 }
 
 } // namespace
