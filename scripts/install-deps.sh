@@ -15,6 +15,16 @@ packages=(
   dbus
   xdg-utils
   at-spi2-core python3-pyatspi
+  # the encoder tool reads inputs with ffmpeg's own libraries
+  libavformat-dev libavcodec-dev libavutil-dev
+  # sanitizer and fuzzing builds
+  clang libclang-rt-14-dev llvm
+  # the Debian package and its checks
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils
+  # Wayland sessions: a headless compositor with XWayland, and Qt's Wayland plugin
+  weston xwayland qt6-wayland
+  # benchmarks
+  hyperfine
 )
 
 missing=()
