@@ -69,24 +69,35 @@ void AddSizeGroup(ToolCommand &cmd, TStartRecord &job, QString &W, QString &H)
     if (w <= 0 || h <= 0 || a <= 0 || b <= 0)
         return;
 
-    const auto addPads = [&cmd](const QString &first, const QString &second, qint64 pad) {
-        const QString p = QString::number(pad);
-        cmd.add(QStringLiteral("  -%1 %2  -%3 %2").arg(first, p, second), {QLatin1Char('-') + first, p, QLatin1Char('-') + second, p});
+    const auto addPads = [&cmd](const QString &first, const QString &second, qint64 before, qint64 after) {
+        const QString b = QString::number(before), a = QString::number(after);
+        cmd.add(QStringLiteral("  -%1 %2  -%3 %4").arg(first, b, second, a),
+                {QLatin1Char('-') + first, b, QLatin1Char('-') + second, a});
+    };
+    // Bars meant to be even on both sides. An odd one would do for the frame, but encoders once
+    // refused odd pads; growing both to the next even number made the frame two pixels larger
+    // than the profile's (480x322 for 480x320). The bars become the even pair around it instead
+    // (24 and 26 for 25 and 25), so the frame keeps the size asked for.
+    const auto addEvenPads = [&addPads](const QString &first, const QString &second, qint64 total, qint64 pad) {
+        if (pad % 2)
+            addPads(first, second, pad - 1, total - (pad - 1));
+        else
+            addPads(first, second, pad, pad);
     };
     if (w * b < h * a) { // narrower than the reference: bars above and below
         qint64 nh = DivideRoundHalfEven(w * b, a);
         nh += nh % 2;
-        qint64 pad = qMax<qint64>(0, (h - nh) / 2);
+        const qint64 pad = qMax<qint64>(0, (h - nh) / 2);
         if (job.ZoomMode == ZoomKeepOriginal)
-            pad += pad % 2;
-        addPads(QStringLiteral("padtop"), QStringLiteral("padbottom"), pad);
+            addEvenPads(QStringLiteral("padtop"), QStringLiteral("padbottom"), h - nh, pad);
+        else
+            addPads(QStringLiteral("padtop"), QStringLiteral("padbottom"), pad, pad);
         H = QString::number(nh);
     } else if (w * b > h * a) { // wider: bars left and right
         qint64 nw = DivideRoundHalfEven(h * a, b);
         nw += nw % 2;
-        qint64 pad = qMax<qint64>(0, (w - nw) / 2);
-        pad += pad % 2;
-        addPads(QStringLiteral("padleft"), QStringLiteral("padright"), pad);
+        const qint64 pad = qMax<qint64>(0, (w - nw) / 2);
+        addEvenPads(QStringLiteral("padleft"), QStringLiteral("padright"), w - nw, pad);
         W = QString::number(nw);
     }
     const QString sent = W + QLatin1Char('*') + H;

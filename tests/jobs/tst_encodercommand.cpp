@@ -175,8 +175,9 @@ void TestEncoderCommand::text_data()
         << plain + "  -s 480*320" + QString(tail).replace("100", "250") << "480*320";
 
     // The size and padding group, worked cases first.
-    row("keep original 1280x720: odd pad grows") << "ZoomMode=1|Source=1280x720"
-        << plain + "  -padtop 26  -padbottom 26  -s 480*270" + tail << "480*320";
+    // Changed with the exact frame: 24 + 26 instead of 26 + 26, so the frame stays 480x320.
+    row("keep original 1280x720: odd pad split into even ones") << "ZoomMode=1|Source=1280x720"
+        << plain + "  -padtop 24  -padbottom 26  -s 480*270" + tail << "480*320";
     row("16:9: odd top pad stays") << "ZoomMode=2"
         << plain + "  -padtop 25  -padbottom 25  -s 480*270" + tail << "480*320";
     row("4:3: pillarbox, odd inner width grows") << "ZoomMode=3"
@@ -190,10 +191,12 @@ void TestEncoderCommand::text_data()
     row("x size in full screen sends nothing") << "VideoSize=480x320" << plain + tail << "480x320";
     row("4:3: odd letterbox pad stays") << "ZoomMode=3|VideoSize=480*402"
         << plain + "  -padtop 21  -padbottom 21  -s 480*360" + tail << "480*402";
-    row("16:9: odd pillarbox pad grows") << "ZoomMode=2|VideoSize=502*240"
-        << plain + "  -padleft 38  -padright 38  -s 428*240" + tail << "502*240";
+    // Changed with the exact frame: 36 + 38 instead of 38 + 38, so the frame stays 502 wide.
+    row("16:9: odd pillarbox pad split into even ones") << "ZoomMode=2|VideoSize=502*240"
+        << plain + "  -padleft 36  -padright 38  -s 428*240" + tail << "502*240";
+    // Changed with the exact frame: 48 + 50 instead of 50 + 50, so the frame stays 100 wide.
     row("pillarbox half rounds to even") << "ZoomMode=1|Source=1x2|VideoSize=100*5"
-        << plain + "  -padleft 50  -padright 50  -s 2*5" + tail << "100*5";
+        << plain + "  -padleft 48  -padright 50  -s 2*5" + tail << "100*5";
     row("pad never negative") << "ZoomMode=2|VideoSize=12*7"
         << plain + "  -padtop 0  -padbottom 0  -s 12*8" + tail << "12*7";
     row("unknown zoom mode") << "ZoomMode=7" << plain + tail << "480*320";

@@ -91,6 +91,7 @@ void TestConvcoreConvert::frameSize_data()
     const QString marks = QStringLiteral("marks_320x240.mp4");
     // The program's worked cases for a 480*320 profile.
     QTest::newRow("keep original, letterbox 26") << marks << "-padtop 26 -padbottom 26 -s 480*270" << 480 << 322 << 26 << 0;
+    QTest::newRow("keep original, letterbox 24 + 26") << marks << "-padtop 24 -padbottom 26 -s 480*270" << 480 << 320 << 24 << 0;
     QTest::newRow("16:9, letterbox 25") << marks << "-padtop 25 -padbottom 25 -s 480*270" << 480 << 320 << 25 << 0;
     QTest::newRow("4:3, pillarbox 26") << marks << "-padleft 26 -padright 26 -s 428*320" << 480 << 320 << 0 << 26;
     QTest::newRow("equal ratios") << marks << "-s 480*320" << 480 << 320 << 0 << 0;

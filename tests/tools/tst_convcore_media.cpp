@@ -170,8 +170,9 @@ void TestConvcoreMedia::barsShowTheShape_data()
     QTest::addColumn<QRect>("picture");   // where the picture is inside its bars
 
     // 16:9 in a 3:2 frame: bars above and below; squeezed to 5:4 it would have had them at the sides.
+    // Changed with the exact frame: 480x320 with bars of 24 and 26 (the frame was 480x322).
     QTest::newRow("PAL 16:9, keep original") << "anamorphic_720x576.mpg" << 0 << int(ZoomKeepOriginal)
-                                             << QSize(480, 322) << QRect(0, 26, 480, 270);
+                                             << QSize(480, 320) << QRect(0, 24, 480, 270);
     QTest::newRow("PAL 16:9, 16:9") << "anamorphic_720x576.mpg" << 0 << int(Zoom16to9) << QSize(480, 320)
                                     << QRect(0, 25, 480, 270);
     QTest::newRow("PAL 16:9, own size") << "anamorphic_720x576.mpg" << 4 << int(ZoomKeepOriginal)
@@ -188,8 +189,9 @@ void TestConvcoreMedia::barsShowTheShape_data()
     // 853 pixels wide, square: every zoom mode gives even sizes and the bars its arithmetic asks for.
     QTest::newRow("853 wide, full screen") << "grey_853x480.mkv" << 0 << int(ZoomFullScreen) << QSize(480, 320)
                                            << QRect(0, 0, 480, 320);
+    // Changed with the exact frame: 480x320 with bars of 24 and 26 (the frame was 480x322).
     QTest::newRow("853 wide, keep original") << "grey_853x480.mkv" << 0 << int(ZoomKeepOriginal)
-                                             << QSize(480, 322) << QRect(0, 26, 480, 270);
+                                             << QSize(480, 320) << QRect(0, 24, 480, 270);
     QTest::newRow("853 wide, 16:9") << "grey_853x480.mkv" << 0 << int(Zoom16to9) << QSize(480, 320)
                                     << QRect(0, 25, 480, 270);
     QTest::newRow("853 wide, 4:3") << "grey_853x480.mkv" << 0 << int(Zoom4to3) << QSize(480, 320)
