@@ -103,14 +103,142 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
         else if (encoder == QLatin1String("mpeg4"))
             c.video = mpeg4SimpleProfile(outline);
     }
+    if (facts && f.holdsVideo) {
+        c.repair = pictureRepair(*facts);
+        if (writesVideo(f)) // a picture file's colours are plain RGB
+            c.colour = colourWritten(*facts, c.repair);
+    }
+    const MediaFacts::Stream *audio = facts ? facts->audio() : nullptr;
+    c.monoToStereo = f.holdsAudio && !f.image && audio && audio->channels == 1 && r.channels == 2;
     return c;
 }
 
-QString videoFilterChain(const LegacyRequest &r, bool keepEven)
+namespace {
+
+// Codecs that have no way to store fields: a source in one of them is progressive even when
+// its file does not say so, and needs no look at its pictures.
+bool alwaysProgressive(const QString &codec)
 {
+    static const QStringList codecs{QStringLiteral("vp8"), QStringLiteral("vp9"), QStringLiteral("av1"),
+                                    QStringLiteral("theora"), QStringLiteral("flv1"), QStringLiteral("h263"),
+                                    QStringLiteral("wmv1"), QStringLiteral("wmv2"), QStringLiteral("msmpeg4v2"),
+                                    QStringLiteral("msmpeg4v3"), QStringLiteral("png"), QStringLiteral("apng"),
+                                    QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp")};
+    return codecs.contains(codec);
+}
+
+bool isHdrTransfer(const QString &transfer)
+{
+    return transfer == QLatin1String("arib-std-b67") || transfer == QLatin1String("smpte2084");
+}
+
+} // namespace
+
+PictureRepair pictureRepair(const MediaFacts &facts)
+{
+    PictureRepair repair;
+    const MediaFacts::Stream *v = facts.video();
+    if (!v)
+        return repair;
+
+    // bwdif at the source's frame rate (one picture per frame, from its first field), which
+    // keeps the motion of both fields far better than dropping one. The field order the file
+    // states decides which field comes first in time ("tb" is coded top first but shown bottom
+    // first); a file that states nothing has its frames say whether each is interlaced, and
+    // progressive ones pass through untouched.
+    const QString &order = v->fieldOrder;
+    if (order == QLatin1String("tt") || order == QLatin1String("bt"))
+        repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=tff:deint=all");
+    else if (order == QLatin1String("bb") || order == QLatin1String("tb"))
+        repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=bff:deint=all");
+    else if (order.isEmpty() && !alwaysProgressive(v->codec))
+        repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=auto:deint=interlaced");
+
+    // HLG and PQ to BT.709 SDR. Linear light with BT.2408's reference white (203 cd/m2, where
+    // HDR cameras put a white wall) as SDR white, so skin and mid-tones keep the level they
+    // were graded at; the gamut is brought to BT.709 in linear light. "mobius" is exactly
+    // linear up to 70 % of white and rolls the highlights up to the 1000 cd/m2 HLG peak (also
+    // the usual PQ mastering peak, 4.93 x white) off smoothly, without the darker, greyer
+    // mid-tones of "hable" or "reinhard" (measured on a pattern: mean saturation 75 and 90
+    // against 103 for mobius and 113 for the SDR original). No desaturation: it greys
+    // highlights that BT.709 can show. Then back to BT.709's transfer, 8-bit 4:2:0, limited range.
+    if (isHdrTransfer(v->colorTransfer)
+        && (v->colorPrimaries.isEmpty() || v->colorPrimaries == QLatin1String("bt2020"))) {
+        const QString matrix = v->colorSpace == QLatin1String("bt2020c") ? v->colorSpace : QStringLiteral("bt2020nc");
+        const QString range = v->colorRange == QLatin1String("pc") ? v->colorRange : QStringLiteral("tv");
+        repair.toneMap = QStringLiteral("zscale=tin=%1:pin=bt2020:min=%2:rin=%3:t=linear:npl=203:p=bt709,"
+                                        "format=gbrpf32le,tonemap=mobius:param=0.7:desat=0:peak=4.926,"
+                                        "zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
+                             .arg(v->colorTransfer, matrix, range);
+    }
+    return repair;
+}
+
+ColourTags colourWritten(const MediaFacts &facts, const PictureRepair &repair)
+{
+    ColourTags tags; // BT.709, limited range: HD, and what a tone map writes
+    const MediaFacts::Stream *v = facts.video();
+    if (!v || !repair.toneMap.isEmpty())
+        return tags;
+
+    // Standard definition by its lines (a 1280x536 film frame is HD all the same).
+    const bool hd = v->storedHeight >= 720 || v->storedWidth >= 1280;
+    if (!hd)
+        tags.primaries = tags.transfer = tags.matrix = QStringLiteral("smpte170m");
+
+    // Names ffmpeg's colour options take, as ffprobe and ffmpeg's stream line spell them; any
+    // other (a reserved value, a newer name) counts as not stated.
+    static const QStringList primaries{
+        QStringLiteral("bt709"), QStringLiteral("bt470m"), QStringLiteral("bt470bg"), QStringLiteral("smpte170m"),
+        QStringLiteral("smpte240m"), QStringLiteral("film"), QStringLiteral("bt2020"), QStringLiteral("smpte428"),
+        QStringLiteral("smpte431"), QStringLiteral("smpte432")};
+    static const QStringList transfers{
+        QStringLiteral("bt709"), QStringLiteral("gamma22"), QStringLiteral("gamma28"), QStringLiteral("smpte170m"),
+        QStringLiteral("smpte240m"), QStringLiteral("linear"), QStringLiteral("iec61966-2-1"),
+        QStringLiteral("iec61966-2-4"), QStringLiteral("bt1361e"), QStringLiteral("bt2020-10"),
+        QStringLiteral("bt2020-12"), QStringLiteral("smpte2084"), QStringLiteral("arib-std-b67")};
+    static const QStringList matrices{
+        QStringLiteral("bt709"), QStringLiteral("fcc"), QStringLiteral("bt470bg"), QStringLiteral("smpte170m"),
+        QStringLiteral("smpte240m"), QStringLiteral("bt2020nc"), QStringLiteral("bt2020c")};
+    if (primaries.contains(v->colorPrimaries))
+        tags.primaries = v->colorPrimaries;
+    // ffprobe calls the two old gamma curves after the systems that use them; the option takes
+    // their own names.
+    if (v->colorTransfer == QLatin1String("bt470m"))
+        tags.transfer = QStringLiteral("gamma22");
+    else if (v->colorTransfer == QLatin1String("bt470bg"))
+        tags.transfer = QStringLiteral("gamma28");
+    else if (transfers.contains(v->colorTransfer))
+        tags.transfer = v->colorTransfer;
+    // RGB pictures become YUV with the BT.601 matrix (ffmpeg's scaler's own), whatever their size.
+    const QString &fmt = v->pixelFormat;
+    const bool rgb = v->colorSpace == QLatin1String("rgb") || fmt.startsWith(QLatin1String("rgb"))
+        || fmt.startsWith(QLatin1String("bgr")) || fmt.startsWith(QLatin1String("gbr"))
+        || fmt.startsWith(QLatin1String("argb")) || fmt.startsWith(QLatin1String("abgr"))
+        || fmt.startsWith(QLatin1String("0rgb")) || fmt.startsWith(QLatin1String("0bgr"))
+        || fmt == QLatin1String("pal8");
+    if (rgb)
+        tags.matrix = QStringLiteral("smpte170m");
+    else if (matrices.contains(v->colorSpace))
+        tags.matrix = v->colorSpace;
+    // Full-range pictures stay full range unless their format is one of the old "J" ones, which
+    // ffmpeg's scaler turns into limited range on the way to yuv420p.
+    if (v->colorRange == QLatin1String("pc") && !fmt.startsWith(QLatin1String("yuvj")) && !rgb)
+        tags.range = v->colorRange;
+    return tags;
+}
+
+QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRepair &repair)
+{
+    // Fields become whole pictures before anything counts rows, and HDR becomes SDR at the
+    // source's full size (tone mapping after the scale loses detail in the colour).
+    QStringList chain;
+    if (!repair.deinterlace.isEmpty())
+        chain << repair.deinterlace;
+    if (!repair.toneMap.isEmpty())
+        chain << repair.toneMap;
     // Crop amounts count displayed pixels. "sar" is the shape of the input's pixels, exactly 1
     // when they are square, which leaves every number below as it would be without it.
-    QStringList chain;
     const int cropW = r.cropLeft + r.cropRight, cropH = r.cropTop + r.cropBottom;
     if (!r.width) {
         // No size to scale to: non-square pixels are first widened or narrowed to the displayed
@@ -190,7 +318,11 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             if (!r.frameRate.isEmpty())
                 a << QStringLiteral("-r") << r.frameRate;
         }
-        a << QStringLiteral("-vf") << videoFilterChain(r, !f.image);
+        a << QStringLiteral("-vf") << videoFilterChain(r, !f.image, choices.repair);
+        if (!f.image)
+            a << QStringLiteral("-color_primaries") << choices.colour.primaries << QStringLiteral("-color_trc")
+              << choices.colour.transfer << QStringLiteral("-colorspace") << choices.colour.matrix
+              << QStringLiteral("-color_range") << choices.colour.range;
         if (!r.aspect.isEmpty())
             a << QStringLiteral("-aspect") << r.aspect;
     }
@@ -203,8 +335,15 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             a << QStringLiteral("-ac") << QString::number(r.channels);
         if (r.sampleRate)
             a << QStringLiteral("-ar") << QString::number(r.sampleRate);
+        QStringList audioFilters;
+        // ffmpeg's own mono-to-stereo mix keeps the power, 3 dB down in each channel; a mono
+        // recording played on two speakers should sound as loud as it was.
+        if (choices.monoToStereo)
+            audioFilters << QStringLiteral("pan=stereo|c0=c0|c1=c0");
         if (r.volume != 100)
-            a << QStringLiteral("-af") << QStringLiteral("volume=%1").arg(QString::number(r.volume / 100.0));
+            audioFilters << QStringLiteral("volume=%1").arg(QString::number(r.volume / 100.0));
+        if (!audioFilters.isEmpty())
+            a << QStringLiteral("-af") << audioFilters.join(QLatin1Char(','));
     }
     if (r.threads >= 0)
         a << QStringLiteral("-threads") << QString::number(r.threads);

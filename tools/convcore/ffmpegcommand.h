@@ -11,14 +11,44 @@ struct LegacyRequest;
 struct MediaFacts;
 struct OutputFormat;
 
-// What the input decides about a conversion: how much of it to convert and which profile and
-// level the video keeps to.
+// What a video output's colour is, as ffmpeg names it: primaries, transfer, matrix, range.
+struct ColourTags
+{
+    QString primaries = QStringLiteral("bt709");
+    QString transfer = QStringLiteral("bt709");
+    QString matrix = QStringLiteral("bt709");
+    QString range = QStringLiteral("tv");
+    bool operator==(const ColourTags &) const = default;
+};
+
+// How the source's pictures are made fit for an ordinary screen before they are sized.
+struct PictureRepair
+{
+    QString deinterlace; // the deinterlacing filter; empty for a progressive source
+    QString toneMap;     // the filters taking HDR to SDR; empty for an SDR source
+    bool operator==(const PictureRepair &) const = default;
+};
+
+// What the input decides about a conversion: how much of it to convert, which profile and
+// level the video keeps to, how its pictures are repaired and tagged, and whether a mono
+// sound is spread over two channels at its own level.
 struct EncodeChoices
 {
     std::optional<double> length; // -t; unset: to the end
     ProfileLevel video;
+    PictureRepair repair;
+    ColourTags colour;
+    bool monoToStereo = false;
     bool operator==(const EncodeChoices &) const = default;
 };
+
+// The repair a source's pictures need, from what ffmpeg says of its video stream.
+PictureRepair pictureRepair(const MediaFacts &facts);
+
+// The colour of the pixels written: the source's own tags, BT.709 after a tone map, and for a
+// source that states none the usual convention by its size (BT.601 for standard definition,
+// BT.709 for HD).
+ColourTags colourWritten(const MediaFacts &facts, const PictureRepair &repair);
 
 // facts is nullptr before ffmpeg has described the input. The choices then take what is most
 // common (a length that reaches the last whole second, and with no size asked a picture of
@@ -39,7 +69,7 @@ QStringList ffmpegArguments(const LegacyRequest &request, const OutputFormat &fo
 // The video filter chain: crop, then scale, then pad, keeping sizes even where the encoder
 // needs it. Crop amounts count displayed pixels, and the output has square pixels whatever the
 // shape of the input's.
-QString videoFilterChain(const LegacyRequest &request, bool keepEven);
+QString videoFilterChain(const LegacyRequest &request, bool keepEven, const PictureRepair &repair = {});
 
 // What the input makes impossible for this request, in plain words; empty when nothing does.
 // That includes a video no iPhone can play written into an MP4-family file.

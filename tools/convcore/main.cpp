@@ -232,6 +232,17 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
             endBySignal(sig);
         }
         log.finish();
+        if (!decided && refusal.isEmpty() && exitedCleanly(encoderStatus) && log.input().found()) {
+            // ffmpeg was done before its description of the input was read (one picture is
+            // that quick): what it made on the first choices is made again if they were wrong.
+            decided = true;
+            const MediaFacts &facts = log.input().facts();
+            const EncodeChoices fitting = chooseEncoding(r, *format, &facts);
+            if (!(fitting == choices) && conflictWithInput(r, *format, facts).isEmpty()) {
+                choices = fitting;
+                startOver = true;
+            }
+        }
         if (!startOver)
             break;
         if (!output.reset())

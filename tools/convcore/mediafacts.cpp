@@ -56,6 +56,39 @@ bool quarterTurned(const QJsonObject &s)
     return isQuarterTurn(rotation);
 }
 
+// ffprobe and ffmpeg say "unknown" (or "unspecified") for what a file leaves open.
+QString stated(const QString &name)
+{
+    return name == QLatin1String("unknown") || name == QLatin1String("unspecified") ? QString() : name;
+}
+
+// The details ffmpeg's stream line gives in brackets after the pixel format, such as
+// "tv, bt2020nc/bt2020/arib-std-b67, progressive" or "tv, bt709, top first": the range, the
+// matrix/primaries/transfer (one name when all three agree) and the field order.
+void readPictureDetails(const QString &details, MediaFacts::Stream &s)
+{
+    static const QHash<QString, QString> fieldOrders{
+        {QStringLiteral("progressive"), QStringLiteral("progressive")},
+        {QStringLiteral("top first"), QStringLiteral("tt")},
+        {QStringLiteral("bottom first"), QStringLiteral("bb")},
+        {QStringLiteral("top coded first (swapped)"), QStringLiteral("tb")},
+        {QStringLiteral("bottom coded first (swapped)"), QStringLiteral("bt")}};
+    static const QRegularExpression colourName(QStringLiteral("^[a-z][a-z0-9_-]*$"));
+    for (const QString &part : details.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("tv") || part == QLatin1String("pc")) {
+            s.colorRange = part;
+        } else if (fieldOrders.contains(part)) {
+            s.fieldOrder = fieldOrders.value(part);
+        } else if (const QStringList three = part.split(QLatin1Char('/')); three.size() == 3) {
+            s.colorSpace = stated(three[0]);
+            s.colorPrimaries = stated(three[1]);
+            s.colorTransfer = stated(three[2]);
+        } else if (colourName.match(part).hasMatch()) {
+            s.colorSpace = s.colorPrimaries = s.colorTransfer = stated(part);
+        }
+    }
+}
+
 } // namespace
 
 void setDisplayedSize(MediaFacts::Stream &s)
@@ -147,6 +180,13 @@ void InputDumpReader::take(const QString &line)
             setDisplayedSize(st);
             st.fps = fps.match(rest).captured(1).toDouble();
             st.coverPicture = rest.contains(QLatin1String("(attached pic)"));
+            // "..., yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67, progressive), 3840x2160 ...";
+            // the details may hold brackets of their own ("top coded first (swapped)").
+            static const QRegularExpression picture(QStringLiteral("^.*?, ([a-z][a-z0-9_]*)(?:\\((.*?)\\))?, \\d{1,5}x\\d{1,5}\\b"));
+            if (const auto p = picture.match(rest); p.hasMatch()) {
+                st.pixelFormat = p.captured(1);
+                readPictureDetails(p.captured(2), st);
+            }
         } else if (st.type == QLatin1String("audio")) {
             const auto a = audio.match(rest);
             st.sampleRate = a.captured(1).toInt();
@@ -233,6 +273,14 @@ std::optional<MediaFacts> readMediaFacts(const QByteArray &json, int exitStatus,
         st.sampleRate = s.value(QStringLiteral("sample_rate")).toString().toInt();
         st.channels = s.value(QStringLiteral("channels")).toInt();
         st.coverPicture = s.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() != 0;
+        if (st.type == QLatin1String("video")) {
+            st.fieldOrder = stated(s.value(QStringLiteral("field_order")).toString());
+            st.colorPrimaries = stated(s.value(QStringLiteral("color_primaries")).toString());
+            st.colorTransfer = stated(s.value(QStringLiteral("color_transfer")).toString());
+            st.colorSpace = stated(s.value(QStringLiteral("color_space")).toString());
+            st.colorRange = stated(s.value(QStringLiteral("color_range")).toString());
+            st.pixelFormat = s.value(QStringLiteral("pix_fmt")).toString();
+        }
         if (const auto d = number(s.value(QStringLiteral("duration"))))
             longestStream = std::max(longestStream.value_or(0), *d);
         facts.streams.append(st);
