@@ -9,6 +9,13 @@
 
 namespace {
 
+// bwdif, one picture per frame at the source's rate, on the frames that say they hold two
+// fields, with the order they say; every other frame passes through untouched (the same
+// pictures and times as without it, at no measurable cost). So it is always there: deciding
+// needs no look at the input first, a file that states no field order (DV in AVI) is served by
+// its frames, and a progressive source comes out exactly as before.
+constexpr char kEachFrameDeinterlaced[] = "bwdif=mode=send_frame:parity=auto:deint=interlaced";
+
 QString seconds(double s)
 {
     QString t = QString::number(s, 'f', 6);
@@ -103,27 +110,24 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
         else if (encoder == QLatin1String("mpeg4"))
             c.video = mpeg4SimpleProfile(outline);
     }
-    if (facts && f.holdsVideo) {
-        c.repair = pictureRepair(*facts);
-        if (writesVideo(f)) // a picture file's colours are plain RGB
+    if (f.holdsVideo) {
+        c.repair = facts ? pictureRepair(*facts) : PictureRepair{QString(kEachFrameDeinterlaced), {}};
+        if (facts && writesVideo(f)) // a picture file's colours are plain RGB
             c.colour = colourWritten(*facts, c.repair);
     }
-    const MediaFacts::Stream *audio = facts ? facts->audio() : nullptr;
-    c.monoToStereo = f.holdsAudio && !f.image && audio && audio->channels == 1 && r.channels == 2;
     return c;
 }
 
 namespace {
 
-// Codecs that have no way to store fields: a source in one of them is progressive even when
-// its file does not say so, and needs no look at its pictures.
-bool alwaysProgressive(const QString &codec)
+// Uncompressed pictures carry no mark of their own saying they hold fields: only the file's
+// field order can tell.
+bool unmarkedFields(const QString &codec)
 {
-    static const QStringList codecs{QStringLiteral("vp8"), QStringLiteral("vp9"), QStringLiteral("av1"),
-                                    QStringLiteral("theora"), QStringLiteral("flv1"), QStringLiteral("h263"),
-                                    QStringLiteral("wmv1"), QStringLiteral("wmv2"), QStringLiteral("msmpeg4v2"),
-                                    QStringLiteral("msmpeg4v3"), QStringLiteral("png"), QStringLiteral("apng"),
-                                    QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp")};
+    static const QStringList codecs{QStringLiteral("rawvideo"), QStringLiteral("v210"), QStringLiteral("v210x"),
+                                    QStringLiteral("v308"), QStringLiteral("v408"), QStringLiteral("v410"),
+                                    QStringLiteral("r210"), QStringLiteral("r10k"), QStringLiteral("yuv4"),
+                                    QStringLiteral("ayuv"), QStringLiteral("y41p"), QStringLiteral("012v")};
     return codecs.contains(codec);
 }
 
@@ -136,23 +140,18 @@ bool isHdrTransfer(const QString &transfer)
 
 PictureRepair pictureRepair(const MediaFacts &facts)
 {
-    PictureRepair repair;
+    PictureRepair repair{QString(kEachFrameDeinterlaced), {}};
     const MediaFacts::Stream *v = facts.video();
     if (!v)
         return repair;
 
-    // bwdif at the source's frame rate (one picture per frame, from its first field), which
-    // keeps the motion of both fields far better than dropping one. The field order the file
-    // states decides which field comes first in time ("tb" is coded top first but shown bottom
-    // first); a file that states nothing has its frames say whether each is interlaced, and
-    // progressive ones pass through untouched.
+    // Uncompressed fields that the file says are there: deinterlaced all through, the field
+    // order taken from the file ("tb" is coded top first but shown bottom first).
     const QString &order = v->fieldOrder;
-    if (order == QLatin1String("tt") || order == QLatin1String("bt"))
+    if (unmarkedFields(v->codec) && (order == QLatin1String("tt") || order == QLatin1String("bt")))
         repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=tff:deint=all");
-    else if (order == QLatin1String("bb") || order == QLatin1String("tb"))
+    else if (unmarkedFields(v->codec) && (order == QLatin1String("bb") || order == QLatin1String("tb")))
         repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=bff:deint=all");
-    else if (order.isEmpty() && !alwaysProgressive(v->codec))
-        repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=auto:deint=interlaced");
 
     // HLG and PQ to BT.709 SDR. Linear light with BT.2408's reference white (203 cd/m2, where
     // HDR cameras put a white wall) as SDR white, so skin and mid-tones keep the level they
@@ -337,9 +336,13 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             a << QStringLiteral("-ar") << QString::number(r.sampleRate);
         QStringList audioFilters;
         // ffmpeg's own mono-to-stereo mix keeps the power, 3 dB down in each channel; a mono
-        // recording played on two speakers should sound as loud as it was.
-        if (choices.monoToStereo)
-            audioFilters << QStringLiteral("pan=stereo|c0=c0|c1=c0");
+        // recording played on two speakers should sound as loud as it was. A mono input is
+        // raised by those 3 dB before that mix (in floating point, so nothing clips on the way),
+        // and any other is left exactly as it is: ffmpeg tells the filter the channel count, so
+        // nothing has to know it beforehand.
+        if (r.channels == 2)
+            audioFilters << QStringLiteral("volume=volume='if(eq(nb_channels,1),%1,1)':precision=float")
+                                .arg(QString::number(M_SQRT2, 'g', 17));
         if (r.volume != 100)
             audioFilters << QStringLiteral("volume=%1").arg(QString::number(r.volume / 100.0));
         if (!audioFilters.isEmpty())

@@ -24,25 +24,24 @@ struct ColourTags
 // How the source's pictures are made fit for an ordinary screen before they are sized.
 struct PictureRepair
 {
-    QString deinterlace; // the deinterlacing filter; empty for a progressive source
+    QString deinterlace; // the deinterlacing filter; progressive frames pass it untouched
     QString toneMap;     // the filters taking HDR to SDR; empty for an SDR source
     bool operator==(const PictureRepair &) const = default;
 };
 
 // What the input decides about a conversion: how much of it to convert, which profile and
-// level the video keeps to, how its pictures are repaired and tagged, and whether a mono
-// sound is spread over two channels at its own level.
+// level the video keeps to, and how its pictures are repaired and tagged.
 struct EncodeChoices
 {
     std::optional<double> length; // -t; unset: to the end
     ProfileLevel video;
     PictureRepair repair;
     ColourTags colour;
-    bool monoToStereo = false;
     bool operator==(const EncodeChoices &) const = default;
 };
 
-// The repair a source's pictures need, from what ffmpeg says of its video stream.
+// The repair a source's pictures need, from what ffmpeg says of its video stream. Without
+// that description the pictures are deinterlaced where their frames say they hold fields.
 PictureRepair pictureRepair(const MediaFacts &facts);
 
 // The colour of the pixels written: the source's own tags, BT.709 after a tone map, and for a
