@@ -94,4 +94,38 @@ ff -f lavfi -i "color=c=blue:s=320x240:r=25:d=2,format=yuv420p,drawbox=x=0:y=0:w
    -f lavfi -i sine=frequency=440:duration=2 \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest borders_320x240.mp4
 
+# What cameras and phones record, each made from a known SDR or progressive pattern, so a test
+# can hold the conversion against the picture it should give back.
+# HDR: testsrc2 at 720x480 in BT.2020 10-bit with SDR white at HLG's and PQ's reference white
+# (203 cd/m2), where HDR cameras put it; HLG in HEVC (as phones record), PQ in H.264 High 10.
+hdr_from_sdr() { # transfer, then encoder arguments and the output
+  local trc=$1; shift
+  ff -f lavfi -i testsrc2=size=720x480:rate=25:duration=1 \
+     -vf "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv,zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=$trc:m=bt2020nc:r=tv:npl=203,format=yuv420p10le" \
+     -color_primaries bt2020 -color_trc "$trc" -colorspace bt2020nc -color_range tv "$@"
+}
+hdr_from_sdr arib-std-b67 -c:v libx265 -preset ultrafast -x265-params log-level=error:crf=12 -tag:v hvc1 hdr_hlg_720x480.mp4
+hdr_from_sdr smpte2084 -c:v libx264 -preset ultrafast -crf 12 hdr_pq_720x480.mp4
+# Interlaced: a 50p pattern woven into 25 frames of two fields each. DV-like 720x576, bottom
+# field first, in AVI, which states no field order: bars of light and colour sliding sideways,
+# smooth from top to bottom (combs where fields are woven, nothing for a deinterlacer to guess;
+# tst_convcore_camera.cpp draws the same pattern at 25p as the ideal picture). 1080i, top field
+# first, from testsrc2, coded as interlaced H.264 in a transport stream.
+bars="color=c=gray:s=1440x576:r=1:d=1,format=yuv420p,geq=lum='128+90*sin(2*PI*X/90)*cos(PI*Y/H)':cb='128+60*sin(2*PI*X/150)':cr='128+60*cos(PI*Y/H)'"
+ff -f lavfi -i "$bars,fps=50,crop=720:576:x='mod(400*t,720)':y=0" -f lavfi -i sine=frequency=440:duration=1:sample_rate=48000 \
+   -vf "tinterlace=mode=interleave_bottom,setfield=bff" -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -shortest \
+   interlaced_bff_720x576.avi
+# (no sound: its earlier start would put a repeated picture first and shift every comparison)
+ff -f lavfi -i testsrc2=size=1920x1080:rate=50:duration=1 \
+   -vf "tinterlace=mode=interleave_top,setfield=tff" -c:v libx264 -preset ultrafast -crf 23 -flags +ildct+ilme -top 1 \
+   -pix_fmt yuv420p interlaced_tff_1920x1080.ts
+# a phone's portrait clip as it is stored upright, for a 640x360 profile
+ff -f lavfi -i "color=c=0xB0B0B0:s=270x480:r=25:d=1" -c:v libx264 -pix_fmt yuv420p -preset ultrafast portrait_270x480.mp4
+# tagged standard definition (PAL's primaries and matrix): tags to carry over
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p -preset ultrafast \
+   -color_primaries bt470bg -color_trc gamma28 -colorspace bt470bg -color_range tv tagged_bt470bg_320x240.mp4
+# a mono voice-like tone at a known level
+ff -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i "sine=frequency=1000:duration=2,volume=0.25" \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -ac 1 -shortest mono_tone.mp4
+
 touch .stamp

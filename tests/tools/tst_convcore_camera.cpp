@@ -1,0 +1,315 @@
+// What cameras and phones record, through the program's own command building and the real
+// convcore: the frame has exactly the profile's size, interlaced sources are deinterlaced, HDR
+// becomes SDR that looks like the picture it was made from, mono keeps its level in both
+// channels, and every video output says what colour its pixels are. Snapshots of interlaced
+// and HDR sources get the same repair.
+
+#include "convcoretest.h"
+#include "jobs/encodercommand.h"
+#include "jobs/startrecord.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace ConvcoreTest;
+
+namespace {
+
+// The pattern interlaced_bff_720x576.avi was woven from (scripts/make-fixtures.sh), drawn at
+// 25 frames a second: the picture each of its frames should give back.
+const QString kSlidingBars = QStringLiteral(
+    "color=c=gray:s=1440x576:r=1:d=1,format=yuv420p,"
+    "geq=lum='128+90*sin(2*PI*X/90)*cos(PI*Y/H)':cb='128+60*sin(2*PI*X/150)':cr='128+60*cos(PI*Y/H)',"
+    "fps=25,crop=720:576:x='mod(400*t,720)':y=0");
+
+// A job as the add path leaves it: H.264 at a bit rate high enough that the encoder's losses do
+// not hide what is measured.
+TStartRecord Job(const QString &source, int sourceWidth, int sourceHeight, const QString &size, int zoomMode,
+                 const QString &output)
+{
+    TStartRecord job;
+    job.SourceFile = TestSupport::fixture(source);
+    job.StartTime = QStringLiteral("00:00:00");
+    job.ClipLength = QStringLiteral("00:00:01");
+    job.VideoCodec = QStringLiteral("h264");
+    job.VideoBitRate = QStringLiteral("4000 kbps");
+    job.FrameRate = QStringLiteral("Auto");
+    job.AudioCodec = QStringLiteral("libfaac");
+    job.Channels = QStringLiteral("2 Channels Stereo");
+    job.SampleRate = QStringLiteral("44100 Hz");
+    job.AudioBitRate = QStringLiteral("128 kbps");
+    job.SourceWidth = sourceWidth;
+    job.SourceHeight = sourceHeight;
+    job.VideoSize = size;
+    job.ZoomMode = zoomMode;
+    job.Volume = 100;
+    job.OutputFile = output;
+    job.OutputExt = QStringLiteral(".mp4");
+    return job;
+}
+
+// Converts the job with the command the program builds for it.
+Run Convert(TStartRecord &job)
+{
+    const QSettings ini(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"), QSettings::IniFormat);
+    const ToolCommand cmd = BuildEncoderCommand(job, ini.value(QStringLiteral("Tools/AccessToken")).toString());
+    return runProgram(tool(), cmd.arguments());
+}
+
+// What ffmpeg prints for a filter graph that ends in a null output.
+QString ffmpegReport(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")} + args
+                                          + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAll());
+}
+
+// SSIM of a file's pictures against a reference, both brought to 480x320. The reference is a
+// file, or a lavfi source when it is one.
+double Ssim(const QString &file, const QString &reference, bool lavfiReference)
+{
+    QStringList args{QStringLiteral("-i"), file};
+    if (lavfiReference)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi");
+    args << QStringLiteral("-i") << reference << QStringLiteral("-lavfi")
+         << QStringLiteral("[0:v]scale=480:320,setsar=1[a];[1:v]scale=480:320,setsar=1[b];[a][b]ssim");
+    static const QRegularExpression re(QStringLiteral("SSIM .* All:([0-9.]+)"));
+    const auto m = re.match(ffmpegReport(args));
+    return m.hasMatch() ? m.captured(1).toDouble() : qQNaN();
+}
+
+// Mean saturation over all pictures (signalstats SATAVG).
+double MeanSaturation(const QString &file, const QStringList &input = {})
+{
+    const QString report = ffmpegReport((input.isEmpty() ? QStringList{QStringLiteral("-i"), file} : input)
+        + QStringList{QStringLiteral("-vf"), QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.SATAVG")});
+    static const QRegularExpression re(QStringLiteral("lavfi\\.signalstats\\.SATAVG=([0-9.]+)"));
+    double sum = 0;
+    int n = 0;
+    for (auto it = re.globalMatch(report); it.hasNext(); ++n)
+        sum += it.next().captured(1).toDouble();
+    return n ? sum / n : qQNaN();
+}
+
+// RMS level of each channel in dB.
+QList<double> ChannelLevels(const QString &file)
+{
+    const QString report = ffmpegReport({QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-af"),
+                                         QStringLiteral("astats=measure_overall=none:measure_perchannel=RMS_level")});
+    static const QRegularExpression re(QStringLiteral("RMS level dB: (-?[0-9.]+|-inf)"));
+    QList<double> levels;
+    for (auto it = re.globalMatch(report); it.hasNext();) {
+        const QString v = it.next().captured(1);
+        levels << (v == QLatin1String("-inf") ? -1000 : v.toDouble());
+    }
+    return levels;
+}
+
+QString Tags(const QJsonObject &video)
+{
+    return QStringList{video.value(QStringLiteral("color_primaries")).toString(),
+                       video.value(QStringLiteral("color_transfer")).toString(),
+                       video.value(QStringLiteral("color_space")).toString(),
+                       video.value(QStringLiteral("color_range")).toString()}
+        .join(QLatin1Char('/'));
+}
+
+} // namespace
+
+class TestConvcoreCamera : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exactFrame_data();
+    void exactFrame();
+    void deinterlaced_data();
+    void deinterlaced();
+    void hdrToSdr_data();
+    void hdrToSdr();
+    void colourTags_data();
+    void colourTags();
+    void monoKeepsItsLevel();
+    void snapshotRepaired_data();
+    void snapshotRepaired();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestConvcoreCamera::exactFrame_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("sourceWidth");
+    QTest::addColumn<int>("sourceHeight");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("zoomMode");
+    QTest::addColumn<QString>("profile"); // H.264 profile the frame size allows
+
+    QTest::newRow("16:9 into 480x320, keep original") << "av_1280x720.mp4" << 1280 << 720 << "480*320" << 1 << "Constrained Baseline";
+    QTest::newRow("4:3 into 640x360, keep original") << "av_640x480.mp4" << 640 << 480 << "640*360" << 1 << "Constrained Baseline";
+    QTest::newRow("portrait into 640x360, keep original") << "portrait_270x480.mp4" << 270 << 480 << "640*360" << 1 << "Constrained Baseline";
+    QTest::newRow("16:9 into 480x320, 16:9") << "av_640x480.mp4" << 640 << 480 << "480*320" << 2 << "Constrained Baseline";
+    QTest::newRow("4:3 into 640x360, 4:3") << "av_1280x720.mp4" << 1280 << 720 << "640*360" << 3 << "Constrained Baseline";
+}
+
+void TestConvcoreCamera::exactFrame()
+{
+    QFETCH(QString, source);
+    QFETCH(int, sourceWidth);
+    QFETCH(int, sourceHeight);
+    QFETCH(QString, size);
+    QFETCH(int, zoomMode);
+    QFETCH(QString, profile);
+    TStartRecord job = Job(source, sourceWidth, sourceHeight, size, zoomMode, m_dir.filePath(QStringLiteral("frame.mp4")));
+    job.VideoBitRate = QStringLiteral("768 kbps");
+    QFile::remove(job.OutputFile);
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    const QJsonObject video = stream(probe(job.OutputFile), QStringLiteral("video"));
+    QCOMPARE(QStringLiteral("%1*%2").arg(video.value(QStringLiteral("width")).toInt()).arg(video.value(QStringLiteral("height")).toInt()), size);
+    QCOMPARE(video.value(QStringLiteral("profile")).toString(), profile);
+}
+
+void TestConvcoreCamera::deinterlaced_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("sourceWidth");
+    QTest::addColumn<int>("sourceHeight");
+    QTest::addColumn<QString>("ideal");
+
+    QTest::newRow("DV, bottom field first, order not stated") << "interlaced_bff_720x576.avi" << 720 << 576 << kSlidingBars;
+    QTest::newRow("1080i, top field first") << "interlaced_tff_1920x1080.ts" << 1920 << 1080
+                                            << "testsrc2=size=1920x1080:rate=25:duration=1";
+}
+
+void TestConvcoreCamera::deinterlaced()
+{
+    QFETCH(QString, source);
+    QFETCH(int, sourceWidth);
+    QFETCH(int, sourceHeight);
+    QFETCH(QString, ideal);
+    TStartRecord job = Job(source, sourceWidth, sourceHeight, QStringLiteral("480*320"), ZoomFullScreen,
+                           m_dir.filePath(QStringLiteral("deinterlaced.mp4")));
+    QFile::remove(job.OutputFile);
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    const QJsonObject video = stream(probe(job.OutputFile), QStringLiteral("video"));
+    QCOMPARE(video.value(QStringLiteral("width")).toInt(), 480);
+    QCOMPARE(video.value(QStringLiteral("height")).toInt(), 320);
+    QCOMPARE(video.value(QStringLiteral("avg_frame_rate")).toString(), QStringLiteral("25/1"));
+    // Woven fields score about 0.96 (DV) and 0.98 (1080i) here.
+    const double ssim = Ssim(job.OutputFile, ideal, true);
+    QVERIFY2(ssim >= 0.99, qPrintable(QString::number(ssim)));
+}
+
+void TestConvcoreCamera::hdrToSdr_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("HLG, HEVC") << "hdr_hlg_720x480.mp4";
+    QTest::newRow("PQ, H.264 High 10") << "hdr_pq_720x480.mp4";
+}
+
+void TestConvcoreCamera::hdrToSdr()
+{
+    QFETCH(QString, source);
+    TStartRecord job = Job(source, 720, 480, QStringLiteral("480*320"), ZoomKeepOriginal, m_dir.filePath(QStringLiteral("sdr.mp4")));
+    QFile::remove(job.OutputFile);
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    const QJsonObject video = stream(probe(job.OutputFile), QStringLiteral("video"));
+    QCOMPARE(video.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
+    QCOMPARE(Tags(video), QStringLiteral("bt709/bt709/bt709/tv"));
+
+    // The HDR code values passed through as they are score about 0.86 and a saturation of 39.
+    const QString original = QStringLiteral("testsrc2=size=720x480:rate=25:duration=1");
+    const double ssim = Ssim(job.OutputFile, original, true);
+    QVERIFY2(ssim >= 0.93, qPrintable(QString::number(ssim)));
+    const double saturation = MeanSaturation(job.OutputFile);
+    const double originalSaturation = MeanSaturation({}, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), original});
+    QVERIFY2(qAbs(saturation - originalSaturation) <= 0.15 * originalSaturation,
+             qPrintable(QStringLiteral("%1 against %2").arg(saturation).arg(originalSaturation)));
+}
+
+void TestConvcoreCamera::colourTags_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("sourceWidth");
+    QTest::addColumn<int>("sourceHeight");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("tags");
+
+    QTest::newRow("untagged SD: BT.601") << "marks_320x240.mp4" << 320 << 240 << "h264" << "smpte170m/smpte170m/smpte170m/tv";
+    QTest::newRow("untagged HD: BT.709") << "av_1280x720.mp4" << 1280 << 720 << "h264" << "bt709/bt709/bt709/tv";
+    QTest::newRow("tagged: carried over") << "tagged_bt470bg_320x240.mp4" << 320 << 240 << "h264" << "bt470bg/bt470bg/bt470bg/tv";
+    QTest::newRow("MPEG-4 Part 2 in MP4") << "marks_320x240.mp4" << 320 << 240 << "mpeg4" << "smpte170m/smpte170m/smpte170m/tv";
+    QTest::newRow("interlaced HD") << "interlaced_tff_1920x1080.ts" << 1920 << 1080 << "h264" << "bt709/bt709/bt709/tv";
+}
+
+void TestConvcoreCamera::colourTags()
+{
+    QFETCH(QString, source);
+    QFETCH(int, sourceWidth);
+    QFETCH(int, sourceHeight);
+    QFETCH(QString, codec);
+    QFETCH(QString, tags);
+    TStartRecord job = Job(source, sourceWidth, sourceHeight, QStringLiteral("480*320"), ZoomFullScreen,
+                           m_dir.filePath(QStringLiteral("tags.mp4")));
+    job.VideoCodec = codec;
+    job.VideoBitRate = QStringLiteral("768 kbps");
+    QFile::remove(job.OutputFile);
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    QCOMPARE(Tags(stream(probe(job.OutputFile), QStringLiteral("video"))), tags);
+}
+
+void TestConvcoreCamera::monoKeepsItsLevel()
+{
+    TStartRecord job = Job(QStringLiteral("mono_tone.mp4"), 160, 120, QStringLiteral("160*120"), ZoomFullScreen,
+                           m_dir.filePath(QStringLiteral("mono.mp4")));
+    job.ClipLength = QStringLiteral("00:00:02");
+    QFile::remove(job.OutputFile);
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    QCOMPARE(stream(probe(job.OutputFile), QStringLiteral("audio")).value(QStringLiteral("channels")).toInt(), 2);
+
+    const QList<double> source = ChannelLevels(job.SourceFile);
+    const QList<double> written = ChannelLevels(job.OutputFile);
+    QCOMPARE(source.size(), 1);
+    QCOMPARE(written.size(), 2);
+    for (double level : written) // ffmpeg's own upmix gives 3 dB less
+        QVERIFY2(qAbs(level - source[0]) <= 0.5, qPrintable(QStringLiteral("%1 against %2 dB").arg(level).arg(source[0])));
+}
+
+void TestConvcoreCamera::snapshotRepaired_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("ideal");
+    QTest::addColumn<double>("minimum");
+
+    // The bars' colours reach beyond RGB: their ideal is clipped to RGB as the bitmap is.
+    // Woven fields score 0.87 there.
+    QTest::newRow("interlaced") << "interlaced_bff_720x576.avi" << kSlidingBars + QStringLiteral(",%1,format=rgb24") << 0.99;
+    QTest::newRow("HLG") << "hdr_hlg_720x480.mp4" << "testsrc2=size=720x480:rate=25:duration=1,%1" << 0.93;
+}
+
+void TestConvcoreCamera::snapshotRepaired()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, ideal);
+    QFETCH(double, minimum);
+    const QString out = m_dir.filePath(QStringLiteral("%1-0.bmp").arg(source));
+    QFile::remove(out);
+    const Run r = run(QStringList{QStringLiteral("-i"), TestSupport::fixture(source)}
+                      + words(QStringLiteral("  -f  image2  -t  0.0001 -ss  ")) + QStringList{QStringLiteral("0"), out});
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    // The first picture of the reference is the one at second 0.
+    const double ssim = Ssim(out, ideal.arg(QStringLiteral("trim=end_frame=1")), true);
+    QVERIFY2(ssim >= minimum, qPrintable(QString::number(ssim)));
+}
+
+QTEST_GUILESS_MAIN(TestConvcoreCamera)
+#include "tst_convcore_camera.moc"
