@@ -12,19 +12,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-convcore=$build/bin/convcore
 runs=${RUNS:-5}
 length=${LENGTH:-20}
-[ -x "$convcore" ] || { echo "build convcore first: $convcore is missing" >&2; exit 1; }
-word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy under its own name: tests running beside us end every process called convcore.
-mkdir -p "$work/Config"
-cp "$build/bin/Config/clipwright.ini" "$work/Config/"
-cp "$convcore" "$work/convcore_bench"
-convcore=$work/convcore_bench
+. "$root/bench/convcore-common.sh"
 clip=$work/clip_1280x720.mp4
 ffmpeg -nostdin -hide_banner -loglevel error -y \
   -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 -f lavfi -i sine=frequency=440:duration=20 \
@@ -39,16 +29,6 @@ via_ffmpeg() {
     -vf scale=480:320,setsar=1 -c:a aac -b:a 128k -ac 2 -ar 44100 -threads 3 -movflags +faststart \
     "$work/ffmpeg.mp4"
 }
-# Prints "wall cpu" in seconds; cpu counts ffmpeg, ffprobe and convcore alike, and is the steadier
-# figure on a busy machine.
-seconds() {
-  local TIMEFORMAT='%R %U %S' out
-  out=$({ time "$@" >/dev/null 2>&1; } 2>&1) || { echo "$1 failed" >&2; return 1; }
-  read -r wall user sys <<<"$out"
-  echo "$wall $(echo "$user + $sys" | bc -l)"
-}
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-
 via_ffmpeg; via_convcore   # warm the caches
 ff_wall=() cc_wall=() ff_cpu=() cc_cpu=()
 for ((i = 1; i <= runs; i++)); do
@@ -59,7 +39,6 @@ for ((i = 1; i <= runs; i++)); do
   printf 'run %d: ffmpeg %.3f s (cpu %.3f), convcore %.3f s (cpu %.3f)\n' "$i" "${ff_wall[-1]}" "${ff_cpu[-1]}" \
     "${cc_wall[-1]}" "${cc_cpu[-1]}"
 done
-m() { printf '%s\n' "$@" | median; }
 ffw=$(m "${ff_wall[@]}") ccw=$(m "${cc_wall[@]}") ffc=$(m "${ff_cpu[@]}") ccc=$(m "${cc_cpu[@]}")
 printf 'median wall: ffmpeg %.3f s, convcore %.3f s, ratio %.3f (target <= 1.03)\n' "$ffw" "$ccw" "$(echo "$ccw / $ffw" | bc -l)"
 printf 'median cpu:  ffmpeg %.3f s, convcore %.3f s, ratio %.3f\n' "$ffc" "$ccc" "$(echo "$ccc / $ffc" | bc -l)"
