@@ -7,6 +7,11 @@
 # time). Each converted to 480*320 H.264/AAC with the program's command line, RUNS times,
 # alternating with the hand-typed ffmpeg command so both see the same load.
 # Usage: bench/convcore-camera.sh [build-dir]   (RUNS=3, LENGTH=5 seconds by default; goal <= 1.05)
+# Measured on 2 shared cores under a load of 10 to 14 (cpu is the steadier figure):
+#   deinterlace: wall 1.03, cpu 0.98;  progressive, tagged: wall 1.03, cpu 0.99;
+#   tone map: wall 0.99, cpu 1.14 and progressive, untagged SD: wall 1.48, cpu 1.31, both for the
+#   second ffmpeg start (0.3 to 0.5 s of cpu per file, whatever its length: a 5 s clip shows it at
+#   its largest).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
