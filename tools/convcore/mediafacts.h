@@ -23,6 +23,12 @@ struct MediaFacts
         int sampleRate = 0;
         int channels = 0;
         bool coverPicture = false;
+        QString fieldOrder;     // "progressive", "tt", "bb", "tb", "bt"; empty when not stated
+        QString colorPrimaries; // as ffprobe names them: "bt709", "bt2020", ...; empty when not stated
+        QString colorTransfer;  // "bt709", "arib-std-b67", "smpte2084", ...
+        QString colorSpace;     // the matrix: "bt709", "bt2020nc", "smpte170m", ...
+        QString colorRange;     // "tv" or "pc"
+        QString pixelFormat;    // "yuv420p", "yuv420p10le", ...
     };
 
     QString formatName;
