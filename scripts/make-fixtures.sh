@@ -56,6 +56,9 @@ ff -f lavfi -i "color=c=0xB0B0B0:s=720x480:r=30000/1001:d=1" -f lavfi -i sine=fr
 ff -f lavfi -i "color=c=0xB0B0B0:s=320x240:r=25:d=2,drawbox=x=0:y=0:w=80:h=60:color=white:t=fill" \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast sideways_plain.mp4
 ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=90 sideways_320x240.mp4
+# the same turned the other way (shown 240x320), and upside down (shown as stored)
+ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=270 turned_270_320x240.mp4
+ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=180 upside_down_320x240.mp4
 rm sideways_plain.mp4
 # a truly odd width with square pixels, plain, for the bars in each zoom mode
 ff -f lavfi -i "color=c=0xB0B0B0:s=853x480:r=25:d=1,format=yuv444p" -c:v libx264 -pix_fmt yuv444p -preset ultrafast grey_853x480.mkv
@@ -93,5 +96,14 @@ ff -f lavfi -i testsrc2=size=320x240:rate=5:duration=300 -f lavfi -i sine=freque
 ff -f lavfi -i "color=c=blue:s=320x240:r=25:d=2,format=yuv420p,drawbox=x=0:y=0:w=320:h=20:color=red:t=fill,drawbox=x=0:y=210:w=320:h=30:color=lime:t=fill,drawbox=x=0:y=0:w=40:h=240:color=yellow:t=fill,drawbox=x=310:y=0:w=10:h=240:color=magenta:t=fill" \
    -f lavfi -i sine=frequency=440:duration=2 \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest borders_320x240.mp4
+
+# the probe, media whose reading differs between readers: an mp3 with a cover picture (a
+# picture stream that is not the video); interlaced PAL MPEG-2 shown 4:3 (768x576, top field
+# first); square-pixel H.264 whose container alone says 16:9 (shown 854x480)
+ff -f lavfi -i sine=frequency=440:duration=2 -f lavfi -i color=c=0xB0B0B0:s=64x64:d=1 -map 0 -map 1 -frames:v 1 \
+   -c:a libmp3lame -c:v png -disposition:v:0 attached_pic cover_art.mp3
+ff -f lavfi -i "color=c=0xB0B0B0:s=720x576:r=25:d=2" -f lavfi -i sine=frequency=440:duration=2 \
+   -c:v mpeg2video -b:v 2M -flags +ilme+ildct -top 1 -aspect 4:3 -c:a mp2 -shortest interlaced_720x576.mpg
+ff -i video_only.mp4 -c copy -aspect 16:9 container_shape.mkv
 
 touch .stamp
