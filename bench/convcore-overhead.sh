@@ -16,14 +16,8 @@ convcore=$build/bin/convcore
 runs=${RUNS:-5}
 length=${LENGTH:-20}
 [ -x "$convcore" ] || { echo "build convcore first: $convcore is missing" >&2; exit 1; }
-word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy under its own name: tests running beside us end every process called convcore.
-mkdir -p "$work/Config"
-cp "$build/bin/Config/clipwright.ini" "$work/Config/"
-cp "$convcore" "$work/convcore_bench"
+. "$root/bench/toolcopy.sh"
+tool_copy "$build" convcore
 convcore=$work/convcore_bench
 clip=$work/clip_1280x720.mp4
 ffmpeg -nostdin -hide_banner -loglevel error -y \

@@ -12,14 +12,8 @@ convcore=$build/bin/convcore
 runs=${RUNS:-30}
 [ -x "$convcore" ] || { echo "build convcore first: $convcore is missing" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy under its own name: tests running beside us end every process called convcore.
-mkdir -p "$work/Config"
-cp "$build/bin/Config/clipwright.ini" "$work/Config/"
-cp "$convcore" "$work/convcore_bench"
+. "$root/bench/toolcopy.sh"
+tool_copy "$build" convcore
 convcore=$work/convcore_bench
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=5 -f lavfi -i sine=frequency=440:duration=5 \
