@@ -105,5 +105,9 @@ ff -f lavfi -i sine=frequency=440:duration=2 -f lavfi -i color=c=0xB0B0B0:s=64x6
 ff -f lavfi -i "color=c=0xB0B0B0:s=720x576:r=25:d=2" -f lavfi -i sine=frequency=440:duration=2 \
    -c:v mpeg2video -b:v 2M -flags +ilme+ildct -top 1 -aspect 4:3 -c:a mp2 -shortest interlaced_720x576.mpg
 ff -i video_only.mp4 -c copy -aspect 16:9 container_shape.mkv
+# a DASH manifest named like a video, naming another file by its full path: a probe opens only
+# the file it is given
+printf '<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" mediaPresentationDuration="PT4S" profiles="urn:mpeg:dash:profile:isoff-on-demand:2011"><Period><AdaptationSet mimeType="video/mp4"><Representation id="1" bandwidth="1000"><BaseURL>file:%s</BaseURL></Representation></AdaptationSet></Period></MPD>\n' \
+  "$PWD/av_640x480.mp4" > manifest_naming_another.mp4
 
 touch .stamp

@@ -134,6 +134,9 @@ void TestConvcoreProtocol::badInput_data()
         QTest::addRow("zero bytes, %s", shape) << TestSupport::fixture("zero.mp4") << probe << "is empty (0 bytes)";
         QTest::addRow("a folder, %s", shape) << folder << probe << "is a folder";
     }
+    // A probe reads the one file it is given, never one that a manifest inside it names.
+    QTest::newRow("manifest naming another file, probe")
+        << TestSupport::fixture("manifest_naming_another.mp4") << true << "not a media file";
 }
 
 void TestConvcoreProtocol::badInput()

@@ -17,6 +17,7 @@ extern "C" {
 #include <dlfcn.h>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,7 +41,7 @@ constexpr qsizetype kComplaintLimit = 16 * 1024;
 // start of the tool, conversions included. Each entry keeps the type its header declares, so a
 // call through the table is checked like a direct one.
 #define LIBAV_FUNCTIONS(X) \
-    X(av_color_primaries_name) X(av_color_range_name) X(av_color_space_name) X(av_color_transfer_name) \
+    X(av_color_primaries_name) X(av_color_range_name) X(av_demuxer_iterate) X(av_color_space_name) X(av_color_transfer_name) \
     X(av_dict_free) X(av_dict_get) X(av_dict_set) X(av_display_rotation_get) X(av_get_media_type_string) \
     X(av_get_pix_fmt_name) X(av_gettime_relative) X(av_guess_sample_aspect_ratio) X(av_log_format_line2) \
     X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_stream_get_side_data) X(av_strerror) \
@@ -137,6 +138,32 @@ int openOnlyTheInput(AVFormatContext *s, AVIOContext **pb, const char *url, int 
         return AVERROR(EPERM);
     r->inputOpened = true;
     return r->defaultOpen(s, pb, url, flags, options);
+}
+
+// Demuxers that read other files or addresses named inside the input (manifests, playlists,
+// lists of files), some of them without asking io_open. A file that is one of these is not
+// a media file to the program; the rest of ffmpeg's demuxers are allowed.
+bool opensWhatItNames(const char *name)
+{
+    static const char *const kDenied[] = {"concat", "dash", "hls", "imf"};
+    for (const char *d : kDenied)
+        if (std::strcmp(name, d) == 0)
+            return true;
+    return false;
+}
+
+std::string allowedDemuxers()
+{
+    std::string list;
+    void *it = nullptr;
+    while (const AVInputFormat *f = g_av->av_demuxer_iterate(&it)) {
+        if (opensWhatItNames(f->name))
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += f->name;
+    }
+    return list;
 }
 
 // A backstop for a decoder that loops without reading: the interrupt callback is only asked
@@ -304,6 +331,7 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
 
     AVDictionary *options = nullptr;
     g_av->av_dict_set(&options, "protocol_whitelist", "file", 0);
+    g_av->av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
     g_av->av_dict_set(&options, "probesize", kProbeSize, 0);
     g_av->av_dict_set(&options, "analyzeduration", kAnalyzeDuration, 0);
     // As ffprobe and ffmpeg do: a transport stream's programs all count, not only the first.
