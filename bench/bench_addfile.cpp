@@ -98,7 +98,7 @@ void benchAdding(const QTemporaryDir &dir, int count)
     }
     const qint64 probeMs = t.elapsed();
     std::printf("adding %d files: %lld ms (%d probes at once); ffprobe one after another: %lld ms; "
-                "ratio %.2f (goal <= 0.6)\n",
+                "ratio %.2f (goal <= 0.45)\n",
                 count, addMs, AddQueue::DefaultProbeCount(), probeMs, double(addMs) / double(probeMs));
     std::printf("main thread's longest stall while adding: %lld ms (goal < 100)\n", longestStall);
 }

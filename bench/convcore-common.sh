@@ -1,14 +1,8 @@
 # Shared by the convcore benchmarks (sourced, after "set -euo pipefail" and with $build set):
 # a private copy of the built convcore and its access word, and the timing helpers.
 [ -x "$build/bin/convcore" ] || { echo "build convcore first: $build/bin/convcore is missing" >&2; exit 1; }
-word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy under its own name: tests running beside us end every process called convcore.
-mkdir -p "$work/Config"
-cp "$build/bin/Config/clipwright.ini" "$work/Config/"
-cp "$build/bin/convcore" "$work/convcore_bench"
+. "$(dirname "${BASH_SOURCE[0]}")/toolcopy.sh"
+tool_copy "$build" convcore
 convcore=$work/convcore_bench
 
 # Prints "wall cpu" in seconds; cpu counts ffmpeg, ffprobe and convcore alike, and is the steadier

@@ -12,14 +12,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 runs=${RUNS:-5}
 cmake --build "$build" --target viewcore clipwright_data bench_viewcorestart >/dev/null
-word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy under its own name: tests running beside us end every process called viewcore.
-mkdir -p "$work/Config"
-cp "$build/bin/Config/clipwright.ini" "$work/Config/"
-cp "$build/bin/viewcore" "$work/viewcore_bench"
+. "$root/bench/toolcopy.sh"
+tool_copy "$build" viewcore
 viewcore=$work/viewcore_bench
 clip=$work/clip_1280x720.mp4
 ffmpeg -nostdin -hide_banner -loglevel error -y \

@@ -56,6 +56,9 @@ ff -f lavfi -i "color=c=0xB0B0B0:s=720x480:r=30000/1001:d=1" -f lavfi -i sine=fr
 ff -f lavfi -i "color=c=0xB0B0B0:s=320x240:r=25:d=2,drawbox=x=0:y=0:w=80:h=60:color=white:t=fill" \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast sideways_plain.mp4
 ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=90 sideways_320x240.mp4
+# the same turned the other way (shown 240x320), and upside down (shown as stored)
+ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=270 turned_270_320x240.mp4
+ff -i sideways_plain.mp4 -c copy -metadata:s:v:0 rotate=180 upside_down_320x240.mp4
 rm sideways_plain.mp4
 # a truly odd width with square pixels, plain, for the bars in each zoom mode
 ff -f lavfi -i "color=c=0xB0B0B0:s=853x480:r=25:d=1,format=yuv444p" -c:v libx264 -pix_fmt yuv444p -preset ultrafast grey_853x480.mkv
@@ -127,5 +130,17 @@ ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libx264 -pix_fmt yu
 # a mono voice-like tone at a known level
 ff -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i "sine=frequency=1000:duration=2,volume=0.25" \
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -ac 1 -shortest mono_tone.mp4
+# the probe, media whose reading differs between readers: an mp3 with a cover picture (a
+# picture stream that is not the video); interlaced PAL MPEG-2 shown 4:3 (768x576, top field
+# first); square-pixel H.264 whose container alone says 16:9 (shown 854x480)
+ff -f lavfi -i sine=frequency=440:duration=2 -f lavfi -i color=c=0xB0B0B0:s=64x64:d=1 -map 0 -map 1 -frames:v 1 \
+   -c:a libmp3lame -c:v png -disposition:v:0 attached_pic cover_art.mp3
+ff -f lavfi -i "color=c=0xB0B0B0:s=720x576:r=25:d=2" -f lavfi -i sine=frequency=440:duration=2 \
+   -c:v mpeg2video -b:v 2M -flags +ilme+ildct -top 1 -aspect 4:3 -c:a mp2 -shortest interlaced_720x576.mpg
+ff -i video_only.mp4 -c copy -aspect 16:9 container_shape.mkv
+# a DASH manifest named like a video, naming another file by its full path: a probe opens only
+# the file it is given
+printf '<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" mediaPresentationDuration="PT4S" profiles="urn:mpeg:dash:profile:isoff-on-demand:2011"><Period><AdaptationSet mimeType="video/mp4"><Representation id="1" bandwidth="1000"><BaseURL>file:%s</BaseURL></Representation></AdaptationSet></Period></MPD>\n' \
+  "$PWD/av_640x480.mp4" > manifest_naming_another.mp4
 
 touch .stamp

@@ -141,9 +141,14 @@ void TestConvcoreMedia::displayedSize_data()
     QTest::newRow("stored sideways, rotate tag") << "sideways_320x240.mp4" << "  Resolution:  240x 320";
     QTest::newRow("square pixels, as stored") << "av_640x480.mp4" << "  Resolution:  640x 480";
     QTest::newRow("square pixels, odd size as stored") << "odd_853x481.mkv" << "  Resolution:  853x 481";
+    QTest::newRow("stored sideways, turned the other way") << "turned_270_320x240.mp4" << "  Resolution:  240x 320";
+    QTest::newRow("upside down, as stored") << "upside_down_320x240.mp4" << "  Resolution:  320x 240";
+    QTest::newRow("pixel shape from the container only") << "container_shape.mkv" << "  Resolution:  854x 480";
+    QTest::newRow("interlaced PAL 4:3 MPEG-2, stored 720x576") << "interlaced_720x576.mpg" << "  Resolution:  768x 576";
 }
 
-// The probe (ffprobe) and a conversion (ffmpeg's own description) report the same displayed size.
+// The probe (read with ffmpeg's libraries) and a conversion (ffmpeg's own description) report
+// the same displayed size.
 void TestConvcoreMedia::displayedSize()
 {
     QFETCH(QString, fixture);

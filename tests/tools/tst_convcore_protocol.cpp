@@ -82,6 +82,10 @@ void TestConvcoreProtocol::probeLines_data()
     QTest::newRow("video only") << "video_only.mp4" << "mov,mp4,m4a,3gp,3g2,mj2" << "00:00:02" << 640 << 480;
     QTest::newRow("mp3, no picture") << "audio_only.mp3" << "mp3" << "00:00:03" << 0 << 0;
     QTest::newRow("m4a, no picture") << "audio_only.m4a" << "mov,mp4,m4a,3gp,3g2,mj2" << "00:00:03" << 0 << 0;
+    QTest::newRow("mp3 with a cover picture") << "cover_art.mp3" << "mp3" << "00:00:02" << 0 << 0;
+    QTest::newRow("VBR mp3, length guessed from the bit rate") << "vbr_no_header.mp3" << "mp3" << "00:00:14" << 0 << 0;
+    QTest::newRow("interlaced MPEG-2, 4:3") << "interlaced_720x576.mpg" << "mpeg" << "00:00:02" << 768 << 576;
+    QTest::newRow("turned by its display matrix") << "sideways_320x240.mp4" << "mov,mp4,m4a,3gp,3g2,mj2" << "00:00:02" << 240 << 320;
 }
 
 void TestConvcoreProtocol::probeLines()
@@ -130,6 +134,9 @@ void TestConvcoreProtocol::badInput_data()
         QTest::addRow("zero bytes, %s", shape) << TestSupport::fixture("zero.mp4") << probe << "is empty (0 bytes)";
         QTest::addRow("a folder, %s", shape) << folder << probe << "is a folder";
     }
+    // A probe reads the one file it is given, never one that a manifest inside it names.
+    QTest::newRow("manifest naming another file, probe")
+        << TestSupport::fixture("manifest_naming_another.mp4") << true << "not a media file";
 }
 
 void TestConvcoreProtocol::badInput()
@@ -240,12 +247,14 @@ void TestConvcoreProtocol::conversionDescribesInputLikeProbe_data()
 {
     QTest::addColumn<QString>("fixture");
     for (const char *f : {"av_640x480.mp4", "av_320x240.avi", "odd_853x481.mkv", "audio_only.mp3", "video_only.mp4",
-                          "anamorphic_720x576.mpg", "dv_720x480.avi", "sideways_320x240.mp4"})
+                          "anamorphic_720x576.mpg", "dv_720x480.avi", "sideways_320x240.mp4",
+                          "turned_270_320x240.mp4", "container_shape.mkv", "interlaced_720x576.mpg", "cover_art.mp3",
+                          "vbr_no_header.mp3", "damaged_middle.ts"})
         QTest::newRow(f) << QString::fromLatin1(f);
 }
 
-// A conversion reads its input's facts from ffmpeg's log, a probe from ffprobe: the lines are
-// the same either way.
+// A conversion reads its input's facts from ffmpeg's log, a probe with ffmpeg's libraries: the
+// lines are the same either way.
 void TestConvcoreProtocol::conversionDescribesInputLikeProbe()
 {
     QFETCH(QString, fixture);

@@ -1,12 +1,13 @@
 // convcore: Clipwright's encoder tool. It reads the old option dialect the program composes,
-// runs the system's ffmpeg (ffprobe for a probe) by argument list, and prints a clean,
-// fixed set of lines the program parses. Exit codes: 0 done, 1 failed, 2 access refused,
-// 128 + n ended by signal n.
+// runs the system's ffmpeg by argument list (a probe reads the input itself, with ffmpeg's
+// libraries), and prints a clean, fixed set of lines the program parses. Exit codes: 0 done,
+// 1 failed, 2 access refused, 128 + n ended by signal n.
 
 #include "childprocess.h"
 #include "ffmpegcommand.h"
 #include "ffmpegtools.h"
 #include "legacyoptions.h"
+#include "libavprobe.h"
 #include "mediafacts.h"
 #include "outputfile.h"
 #include "protocol.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kAccessRefused = 2;
-// ffprobe reads the head of a file; anything slower than this is not going to work.
+// A probe reads the head of a file; anything slower than this is not going to work.
 constexpr int kProbeLimitMs = 30000;
 
 int failWith(const QString &reason)
@@ -48,7 +49,7 @@ bool exitedCleanly(int status)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Opens the input once; ffmpeg and ffprobe read it through this descriptor, so they never
+// Opens the input once; ffmpeg and the probe read it through this descriptor, so they never
 // interpret its name, and it cannot be swapped between the checks and the work.
 int openInput(const QString &path, struct stat *st, QString *reason)
 {
@@ -88,27 +89,16 @@ bool isProbe(const LegacyRequest &r)
     return !f || !f->image;
 }
 
-int probeOnly(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const QString &inputUrl)
+int probeOnly(const LegacyRequest &r, const QString &inputUrl)
 {
-    ChildProcess probe;
-    QString error;
-    if (!probe.start(tools.ffprobe, ffprobeArguments(inputUrl), {inputFd}, &error))
-        return failWith(QStringLiteral("ffprobe could not be started: %1").arg(error));
-    QByteArray json, complaint;
-    ProcessPump::Ended ended;
-    ProcessPump pump;
-    pump.watch(&probe, [&](QByteArrayView b) { json.append(b.data(), b.size()); },
-               [&](QByteArrayView b) { complaint.append(b.data(), b.size()); },
-               [&](const ProcessPump::Ended &e) { ended = e; }, kProbeLimitMs);
-    if (const int sig = pump.run())
-        endBySignal(sig);
-    if (ended.timedOut)
+    const ProbeOutcome probe = probeWithLibav(inputUrl, kProbeLimitMs);
+    if (probe.signal)
+        endBySignal(probe.signal);
+    if (probe.timedOut)
         return failWith(QStringLiteral("the input could not be read within %1 seconds").arg(kProbeLimitMs / 1000));
-    QString reason;
-    const auto facts = readMediaFacts(json, ended.status, complaint, &reason);
-    if (!facts)
-        return failWith(reason);
-    for (const QString &line : Protocol::inputLines(*facts, r.input))
+    if (!probe.facts)
+        return failWith(probe.reason);
+    for (const QString &line : Protocol::inputLines(*probe.facts, r.input))
         Protocol::say(line);
     return 0;
 }
@@ -316,7 +306,7 @@ int main(int argc, char **argv)
         return failWith(reason);
     const QString inputUrl = QStringLiteral("file:/proc/self/fd/%1").arg(inputFd);
 
-    const int code = isProbe(r) ? probeOnly(tools, r, inputFd, inputUrl)
+    const int code = isProbe(r) ? probeOnly(r, inputUrl)
                                 : convert(tools, r, inputFd, inputStat, inputUrl);
     close(inputFd);
     return code;

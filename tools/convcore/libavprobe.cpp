@@ -1,0 +1,375 @@
+#include "libavprobe.h"
+
+#include "childprocess.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/error.h>
+#include <libavutil/pixdesc.h>
+#include <libavutil/time.h>
+}
+
+#include <QByteArray>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// ffprobe's own defaults, stated so the bound is ours: the head of the file read to find the
+// streams, and the stretch of time looked at. A file cannot make the reading take more.
+constexpr const char *kProbeSize = "5000000";       // bytes
+constexpr const char *kAnalyzeDuration = "5000000"; // microseconds
+// No single allocation a real file needs comes near this (an 8K 16-bit plane is 66 MB); a
+// header that claims more is lying.
+constexpr size_t kLargestAllocation = size_t(256) << 20;
+// The error text kept from the libraries' log: enough for any reason, bounded against a file
+// that makes a demuxer complain for every packet.
+constexpr qsizetype kComplaintLimit = 16 * 1024;
+
+
+// The libraries are opened only when a probe needs them: they and their dependencies (over a
+// hundred shared libraries, all bound at load) would otherwise add a tenth of a second to every
+// start of the tool, conversions included. Each entry keeps the type its header declares, so a
+// call through the table is checked like a direct one.
+#define LIBAV_FUNCTIONS(X) \
+    X(av_color_primaries_name) X(av_color_range_name) X(av_demuxer_iterate) X(av_color_space_name) X(av_color_transfer_name) \
+    X(av_dict_free) X(av_dict_get) X(av_dict_set) X(av_display_rotation_get) X(av_get_media_type_string) \
+    X(av_get_pix_fmt_name) X(av_gettime_relative) X(av_guess_sample_aspect_ratio) X(av_log_format_line2) \
+    X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_stream_get_side_data) X(av_strerror) \
+    X(avcodec_descriptor_get) X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) \
+    X(avformat_open_input)
+
+struct Libav
+{
+#define LIBAV_MEMBER(name) decltype(&::name) name = nullptr;
+    LIBAV_FUNCTIONS(LIBAV_MEMBER)
+#undef LIBAV_MEMBER
+};
+
+// libavformat names libavcodec and libavutil as its own dependencies; looking up in its handle
+// finds their functions too. The major version in the name is the one the headers describe.
+const char *const kLibavformat = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+
+const Libav *loadLibav(QString *problem)
+{
+    static Libav av;
+    static QString failure;
+    static const bool loaded = [] {
+        void *lib = dlopen(kLibavformat, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            failure = QStringLiteral("ffmpeg's library %1 could not be loaded: %2")
+                          .arg(QLatin1String(kLibavformat), QString::fromLocal8Bit(dlerror()));
+            return false;
+        }
+#define LIBAV_BIND(name)                                                                 \
+    av.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));                    \
+    if (!av.name) {                                                                      \
+        failure = QStringLiteral("ffmpeg's library %1 lacks %2")                          \
+                      .arg(QLatin1String(kLibavformat), QLatin1String(#name));           \
+        return false;                                                                    \
+    }
+        LIBAV_FUNCTIONS(LIBAV_BIND)
+#undef LIBAV_BIND
+        return true;
+    }();
+    if (!loaded)
+        *problem = failure;
+    return loaded ? &av : nullptr;
+}
+
+const Libav *g_av = nullptr;
+
+std::mutex g_logLock;
+QByteArray g_complaints;
+
+// The libraries' own messages never reach the console (the program reads every line); their
+// errors are kept to tell why a file could not be read.
+void keepErrors(void *avcl, int level, const char *fmt, va_list vl)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    g_av->av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &printPrefix);
+    const std::lock_guard<std::mutex> lock(g_logLock);
+    if (g_complaints.size() < kComplaintLimit)
+        g_complaints.append(line);
+}
+
+struct Reading
+{
+    std::string url;
+    bool inputOpened = false;
+    int64_t deadline = 0; // g_av->av_gettime_relative() microseconds
+    bool timedOut = false;
+    int signal = 0;
+    int (*defaultOpen)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) = nullptr;
+};
+
+int interrupted(void *opaque)
+{
+    auto *r = static_cast<Reading *>(opaque);
+    if (const int sig = ProcessPump::pendingSignal()) {
+        r->signal = sig;
+        return 1;
+    }
+    if (g_av->av_gettime_relative() > r->deadline) {
+        r->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Demuxers open further files on their own (playlists, references to other files, image
+// sequences). A probe opens the one input it was given, once, to read, and nothing else.
+int openOnlyTheInput(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+{
+    auto *r = static_cast<Reading *>(s->opaque);
+    if (r->inputOpened || !url || r->url != url || (flags & AVIO_FLAG_WRITE))
+        return AVERROR(EPERM);
+    r->inputOpened = true;
+    return r->defaultOpen(s, pb, url, flags, options);
+}
+
+// Demuxers that read other files or addresses named inside the input (manifests, playlists,
+// lists of files), some of them without asking io_open. A file that is one of these is not
+// a media file to the program; the rest of ffmpeg's demuxers are allowed.
+bool opensWhatItNames(const char *name)
+{
+    static const char *const kDenied[] = {"concat", "dash", "hls", "imf"};
+    for (const char *d : kDenied)
+        if (std::strcmp(name, d) == 0)
+            return true;
+    return false;
+}
+
+std::string allowedDemuxers()
+{
+    std::string list;
+    void *it = nullptr;
+    while (const AVInputFormat *f = g_av->av_demuxer_iterate(&it)) {
+        if (opensWhatItNames(f->name))
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += f->name;
+    }
+    return list;
+}
+
+// A backstop for a decoder that loops without reading: the interrupt callback is only asked
+// between reads. The reading is given a little longer than its limit to end by itself.
+class Watchdog
+{
+public:
+    explicit Watchdog(int limitMs)
+        : m_thread([this, limitMs] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (m_done.wait_for(lock, std::chrono::milliseconds(limitMs + 5000), [this] { return m_finished; }))
+                  return;
+              const QByteArray line = QStringLiteral("Error: the input could not be read within %1 seconds\n")
+                                          .arg(limitMs / 1000).toUtf8();
+              [[maybe_unused]] const ssize_t n = write(2, line.constData(), size_t(line.size()));
+              _exit(1);
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// ffprobe states times with six decimals; the facts carry the same figures.
+double sixDecimals(double seconds)
+{
+    return std::round(seconds * 1e6) / 1e6;
+}
+
+QString nameOrEmpty(const char *name, bool stated)
+{
+    return stated && name ? QString::fromLatin1(name) : QString();
+}
+
+QString fieldOrderName(AVFieldOrder order)
+{
+    switch (order) {
+    case AV_FIELD_PROGRESSIVE: return QStringLiteral("progressive");
+    case AV_FIELD_TT: return QStringLiteral("tt");
+    case AV_FIELD_BB: return QStringLiteral("bb");
+    case AV_FIELD_TB: return QStringLiteral("tb");
+    case AV_FIELD_BT: return QStringLiteral("bt");
+    default: return {};
+    }
+}
+
+bool isQuarterTurn(double degrees)
+{
+    const long turns = std::lround(degrees / 90.0);
+    return std::fabs(degrees - turns * 90.0) < 1 && turns % 2 != 0;
+}
+
+// The turn a player applies: the display matrix wins over the old "rotate" tag. Like ffprobe,
+// whole degrees, cut towards zero.
+bool quarterTurned(const AVStream *st)
+{
+    double rotation = 0;
+    if (const AVDictionaryEntry *tag = g_av->av_dict_get(st->metadata, "rotate", nullptr, AV_DICT_MATCH_CASE))
+        rotation = QByteArray(tag->value).toDouble();
+    size_t size = 0;
+    if (const uint8_t *matrix = g_av->av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        matrix && size >= 9 * sizeof(int32_t)) {
+        const double degrees = g_av->av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+        rotation = std::isfinite(degrees) ? std::trunc(degrees) : 0;
+    }
+    return isQuarterTurn(rotation);
+}
+
+double rate(AVRational r)
+{
+    return r.den > 0 ? double(r.num) / r.den : 0;
+}
+
+MediaFacts::Stream streamFacts(AVFormatContext *ic, AVStream *st, std::optional<double> *longest)
+{
+    const AVCodecParameters *par = st->codecpar;
+    MediaFacts::Stream s;
+    s.index = st->index;
+    const char *type = g_av->av_get_media_type_string(par->codec_type);
+    s.type = QString::fromLatin1(type ? type : "unknown");
+    const AVCodecDescriptor *codec = g_av->avcodec_descriptor_get(par->codec_id);
+    s.codec = QString::fromLatin1(codec ? codec->name : "unknown");
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        s.storedWidth = par->width;
+        s.storedHeight = par->height;
+        const AVRational sar = g_av->av_guess_sample_aspect_ratio(ic, st, nullptr);
+        if (sar.num > 0 && sar.den > 0 && sar.num < 1000000 && sar.den < 1000000) {
+            s.sarNum = sar.num;
+            s.sarDen = sar.den;
+        }
+        s.quarterTurn = quarterTurned(st);
+        s.fieldOrder = fieldOrderName(par->field_order);
+        s.colorPrimaries = nameOrEmpty(g_av->av_color_primaries_name(par->color_primaries),
+                                       par->color_primaries != AVCOL_PRI_UNSPECIFIED);
+        s.colorTransfer = nameOrEmpty(g_av->av_color_transfer_name(par->color_trc), par->color_trc != AVCOL_TRC_UNSPECIFIED);
+        s.colorSpace = nameOrEmpty(g_av->av_color_space_name(par->color_space), par->color_space != AVCOL_SPC_UNSPECIFIED);
+        s.colorRange = nameOrEmpty(g_av->av_color_range_name(par->color_range), par->color_range != AVCOL_RANGE_UNSPECIFIED);
+        s.pixelFormat = nameOrEmpty(g_av->av_get_pix_fmt_name(AVPixelFormat(par->format)), par->format != AV_PIX_FMT_NONE);
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        s.sampleRate = par->sample_rate;
+        s.channels = par->ch_layout.nb_channels;
+    }
+    setDisplayedSize(s);
+    s.fps = rate(st->avg_frame_rate);
+    if (s.fps <= 0)
+        s.fps = rate(st->r_frame_rate);
+    s.coverPicture = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
+    if (st->duration != AV_NOPTS_VALUE)
+        *longest = std::max(longest->value_or(0), sixDecimals(st->duration * av_q2d(st->time_base)));
+    return s;
+}
+
+QString unreadableReason(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    g_av->av_strerror(error, text, sizeof text);
+    QByteArray complaints;
+    {
+        const std::lock_guard<std::mutex> lock(g_logLock);
+        complaints = g_complaints;
+    }
+    QString reason = inputReadingProblem(QString::fromUtf8(complaints) + QLatin1Char('\n') + QString::fromUtf8(text));
+    return reason.isEmpty() ? QStringLiteral("the input is not a media file that can be read") : reason;
+}
+
+} // namespace
+
+ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
+{
+    ProbeOutcome out;
+    g_av = loadLibav(&out.reason);
+    if (!g_av)
+        return out;
+    g_av->av_log_set_level(AV_LOG_ERROR);
+    g_av->av_log_set_callback(keepErrors);
+    g_av->av_max_alloc(kLargestAllocation);
+    const Watchdog watchdog(timeLimitMs);
+
+    Reading reading;
+    reading.url = inputUrl.toStdString();
+    reading.deadline = g_av->av_gettime_relative() + int64_t(timeLimitMs) * 1000;
+
+    AVFormatContext *ic = g_av->avformat_alloc_context();
+    if (!ic) {
+        out.reason = QStringLiteral("the input could not be read: out of memory");
+        return out;
+    }
+    ic->interrupt_callback = {interrupted, &reading};
+    ic->opaque = &reading;
+    reading.defaultOpen = ic->io_open;
+    ic->io_open = openOnlyTheInput;
+
+    AVDictionary *options = nullptr;
+    g_av->av_dict_set(&options, "protocol_whitelist", "file", 0);
+    g_av->av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
+    g_av->av_dict_set(&options, "probesize", kProbeSize, 0);
+    g_av->av_dict_set(&options, "analyzeduration", kAnalyzeDuration, 0);
+    // As ffprobe and ffmpeg do: a transport stream's programs all count, not only the first.
+    g_av->av_dict_set(&options, "scan_all_pmts", "1", 0);
+    int error = g_av->avformat_open_input(&ic, reading.url.c_str(), nullptr, &options);
+    g_av->av_dict_free(&options);
+    if (error >= 0)
+        error = g_av->avformat_find_stream_info(ic, nullptr);
+
+    if (reading.signal || reading.timedOut || error < 0) {
+        out.signal = reading.signal;
+        out.timedOut = reading.timedOut;
+        if (!out.signal && !out.timedOut)
+            out.reason = unreadableReason(error);
+        g_av->avformat_close_input(&ic);
+        return out;
+    }
+
+    MediaFacts facts;
+    facts.formatName = QString::fromLatin1(ic->iformat->name);
+    if (ic->duration != AV_NOPTS_VALUE)
+        facts.duration = sixDecimals(ic->duration / double(AV_TIME_BASE));
+    facts.durationGuessed = ic->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (ic->start_time != AV_NOPTS_VALUE)
+        facts.start = sixDecimals(ic->start_time / double(AV_TIME_BASE));
+    if (ic->bit_rate > 0)
+        facts.bitRate = ic->bit_rate;
+    std::optional<double> longestStream;
+    for (unsigned i = 0; i < ic->nb_streams; ++i)
+        facts.streams.append(streamFacts(ic, ic->streams[i], &longestStream));
+    if (!facts.duration)
+        facts.duration = longestStream;
+    g_av->avformat_close_input(&ic);
+
+    if (!facts.video() && !facts.audio()) {
+        out.reason = QStringLiteral("the input has neither sound nor picture");
+        return out;
+    }
+    out.facts = std::move(facts);
+    return out;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mediafacts.h"
+
+#include <QString>
+
+#include <optional>
+
+// What a probe found out, read in this process with ffmpeg's own libraries (libavformat and
+// libavcodec) instead of a separate ffprobe: starting ffprobe cost more than the reading itself.
+struct ProbeOutcome
+{
+    std::optional<MediaFacts> facts; // set when the input is usable
+    QString reason;                  // why it is not, in plain words
+    bool timedOut = false;           // the reading ran past its time limit
+    int signal = 0;                  // a termination signal stopped the reading
+};
+
+// Reads the input at inputUrl ("file:/proc/self/fd/N": the descriptor main() opened and checked)
+// and reports the same facts ffprobe's description gave. Only that one file is ever opened: no
+// other protocol, no file a playlist or reference inside it names. The reading gives up after
+// timeLimitMs and reads no more of the file than ffprobe would by default.
+ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs);
