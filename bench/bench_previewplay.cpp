@@ -137,8 +137,12 @@ private:
             }
         picture += lit;
         if (!changed.isEmpty()) {
-            if (!outside)
+            if (!outside) {
                 firstChange = changed;
+                if (const QByteArray path = qgetenv("BENCH_OUTSIDE_SHOT"); !path.isEmpty())
+                    QImage(reinterpret_cast<const uchar *>(now.constData()), m_width, m_height, QImage::Format_RGB32)
+                        .save(QString::fromLocal8Bit(path));
+            }
             ++outside;
         }
     }

@@ -85,6 +85,9 @@ void PreviewPlayer::searchTry()
         if (!m_found) {
             if (m_tries >= m_searchTries) {
                 m_search.stop();
+                // Its window would show itself somewhere on the desktop: a player that is not
+                // in the panel is not left playing.
+                p->kill();
                 emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
                                                      : QStringLiteral("The player's window did not appear: no X server."));
                 emit notFound();

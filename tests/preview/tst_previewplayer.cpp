@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -118,6 +119,7 @@ private slots:
     void neverShownOutsideThePanel();
     void takesOnlyItsOwnWindow_data();
     void takesOnlyItsOwnWindow();
+    void endsAPlayerItDidNotTake();
 
 private:
     Desktop::WindowManager m_wm;
@@ -198,6 +200,24 @@ void TestPreviewPlayer::takesOnlyItsOwnWindow()
     player.end();
     xcb_destroy_window(watch.connection(), foreign);
     xcb_flush(watch.connection());
+}
+
+// A player whose window does not come within the search would show it on the desktop later:
+// it is ended. Held stopped from the start, it cannot make its window in time.
+void TestPreviewPlayer::endsAPlayerItDidNotTake()
+{
+    Host host;
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    PreviewPlayer player(&host.panel, PreviewPlayer::panelPlacement());
+    player.setSearchTries(3);
+    QSignalSpy notFound(&player, &PreviewPlayer::notFound);
+    QVERIFY(player.start(PreviewCommand(AccessToken(), TestSupport::fixture(QStringLiteral("moving_320x240.mp4")), 0)));
+    const qint64 pid = player.processId();
+    QVERIFY(pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(QTest::qWaitFor([&] { return notFound.size() == 1; }, 5000));
+    QVERIFY(!player.isEmbedded());
+    QVERIFY2(QTest::qWaitFor([&] { return !player.isRunning(); }, 3000), "the player it gave up on still runs");
+    QVERIFY(!TestSupport::ownChildrenNamed(QStringLiteral("viewcore")).contains(pid));
 }
 
 QTEST_MAIN(TestPreviewPlayer)
