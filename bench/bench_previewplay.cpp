@@ -6,7 +6,8 @@
 // Last, a series of screenshots 20 ms apart while Play, a seek and Stop run a few times: nothing
 // of the player may show anywhere on the screen but in the panel.
 // Usage: bench_previewplay RUNS CLIP MPV-ARGS...   (on an X server with a window manager; the
-// program's folder is the build's bin folder)
+// program's folder is the build's bin folder; BENCH_OUTSIDE_SHOT=file.png saves the first
+// screenshot with a change outside the panel, BENCH_VERBOSE=1 tells what the player does)
 
 #include "firstframe.h"
 

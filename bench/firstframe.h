@@ -82,10 +82,8 @@ public:
     }
 
 private:
-    // A window to take players into, made on first use (shown before the run that needs it,
-    // whose clock has started by then: a program's window is there before Play is pressed, so
-    // this costs the first such run a little), in the bottom right corner, out of the window
-    // manager's way.
+    // A window to take players into, made on first use (the warm-up run), in the bottom right
+    // corner, out of the window manager's way.
     xcb_window_t host()
     {
         if (!m_host) {

@@ -6,13 +6,14 @@
 # apart while the preview plays, seeks and stops (goal: nothing changes outside the panel). Then
 # viewcore alone (taken into a window at once, as the program does) against mpv.
 # Everything runs at a lower priority (NICE, 10 by default): the machine may be shared.
-# Starts a virtual X server with openbox when DISPLAY is unset.
+# Starts a virtual X server (800 x 600: the screenshots cost the X server less) with openbox when
+# DISPLAY is unset.
 # Usage: bench/preview-play.sh [build-dir]   (RUNS=7 by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$build"
 fi
 runs=${RUNS:-7}
 nice=${NICE:-10}
