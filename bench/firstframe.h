@@ -2,7 +2,8 @@
 // Shared by the start-up benchmarks: starts a program and times it to its first frame on screen,
 // found through its own connection to the X server. The first frame is the first look at the
 // window whose _NET_WM_PID is the program that is not black (a player clears its window before
-// it shows a picture).
+// it shows a picture). A player that waits unseen to be taken into another program's window
+// (viewcore's way) is taken into a window of the benchmark's at once, as the program does.
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -34,6 +35,7 @@ public:
         auto *r = xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, 0, uint16_t(strlen(name)), name), nullptr);
         m_pidAtom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
+        m_screen = *it.data;
     }
     ~FirstFrame()
     {
@@ -60,8 +62,14 @@ public:
         xcb_window_t w = 0;
         double ms = -1;
         while (t.elapsed() < 20000 && p.state() == QProcess::Running) {
-            if (!w)
+            if (!w) {
                 w = windowOf(m_root, quint32(p.processId()), 4);
+                if (w && waitsToBeTaken(w)) {
+                    xcb_reparent_window(m_x, w, host(), 0, 0);
+                    xcb_map_window(m_x, w);
+                    xcb_flush(m_x);
+                }
+            }
             if (w && showsPicture(w)) {
                 ms = t.nsecsElapsed() / 1e6;
                 break;
@@ -74,6 +82,30 @@ public:
     }
 
 private:
+    // A window to take players into, made on first use (the warm-up run), in the bottom right
+    // corner, out of the window manager's way.
+    xcb_window_t host()
+    {
+        if (!m_host) {
+            m_host = xcb_generate_id(m_x);
+            const uint32_t values[] = {m_screen.black_pixel, 1};
+            xcb_create_window(m_x, XCB_COPY_FROM_PARENT, m_host, m_root, int16_t(m_screen.width_in_pixels - 400),
+                              int16_t(m_screen.height_in_pixels - 300), 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+            xcb_map_window(m_x, m_host);
+        }
+        return m_host;
+    }
+
+    // An unmapped window that no window manager is to handle.
+    bool waitsToBeTaken(xcb_window_t w)
+    {
+        auto *a = xcb_get_window_attributes_reply(m_x, xcb_get_window_attributes(m_x, w), nullptr);
+        const bool waits = a && a->override_redirect && a->map_state == XCB_MAP_STATE_UNMAPPED;
+        free(a);
+        return waits;
+    }
+
     quint32 cardinal(xcb_window_t w, xcb_atom_t prop)
     {
         auto *r = xcb_get_property_reply(m_x, xcb_get_property(m_x, 0, w, prop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
@@ -124,6 +156,8 @@ private:
 
     xcb_connection_t *m_x = nullptr;
     xcb_window_t m_root = 0;
+    xcb_window_t m_host = 0;
+    xcb_screen_t m_screen = {};
     xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
 };
 

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # The preview's start as the window sees it, next to mpv started directly on the same file with
 # the same outputs, in one run and alternating: Play to the first frame in the panel against
-# mpv's start to its first frame (goal: ratio <= 1.3, under 0.5 s idle), and the longest stall of
-# the main thread during Play, seek and Stop (goal < 50 ms). Then viewcore alone against mpv.
-# Starts a virtual X server with openbox when DISPLAY is unset.
-# Usage: bench/preview-play.sh [build-dir]   (RUNS=5 by default)
+# mpv's start to its first frame (goal at low load: ratio <= 1.1; medians), the longest stall of
+# the main thread during Play, seek and Stop (goal < 50 ms), and a series of screenshots 20 ms
+# apart while the preview plays, seeks and stops (goal: nothing changes outside the panel). Then
+# viewcore alone (taken into a window at once, as the program does) against mpv.
+# Everything runs at a lower priority (NICE, 10 by default): the machine may be shared.
+# Starts a virtual X server (800 x 600: the screenshots cost the X server less) with openbox when
+# DISPLAY is unset.
+# Usage: bench/preview-play.sh [build-dir]   (RUNS=7 by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$build"
 fi
-runs=${RUNS:-5}
+runs=${RUNS:-7}
+nice=${NICE:-10}
 cmake --build "$build" --target viewcore clipwright_data bench_previewplay bench_viewcorestart >/dev/null
 word=$(sed -n 's/^[[:space:]]*AccessToken[[:space:]]*=[[:space:]]*//p' "$build/bin/Config/clipwright.ini" | tr -d '\r')
 work=$(mktemp -d)
@@ -25,7 +30,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
 . "$root/bench/viewcore-as-mpv.sh"
 printf 'load average before: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== the program's preview against mpv"
-"$build/bench/bench_previewplay" "$runs" "$clip" "${mpv_args[@]}"
+nice -n "$nice" "$build/bench/bench_previewplay" "$runs" "$clip" "${mpv_args[@]}"
 echo "== viewcore alone against mpv, start to first frame"
-"$build/bench/bench_viewcorestart" "$runs" "$clip" "$build/bin/viewcore" "$word" "${mpv_args[@]}"
+nice -n "$nice" "$build/bench/bench_viewcorestart" "$runs" "$clip" "$build/bin/viewcore" "$word" "${mpv_args[@]}"
 printf 'load average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -155,11 +155,6 @@ xcb_window_t parentOf(Connection *s, xcb_window_t window)
     return parent;
 }
 
-bool hasWindowManager(Connection *s)
-{
-    return !property(s, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
-}
-
 xcb_keycode_t keycodeOf(Connection *s, xcb_keysym_t keysym)
 {
     const xcb_setup_t *setup = xcb_get_setup(s->c);
@@ -191,17 +186,35 @@ quint32 FindWindowOfProcess(const QString &title, qint64 pid)
     Connection *s = server();
     if (!s || pid <= 0)
         return 0;
-    // A window manager that says so lists the windows it manages; the window is taken only once
-    // it is managed (see IsSettled), so the list is all there is to look at, in one round trip.
-    // Without one (or with one that keeps no list) the tree is walked, frames and all.
+    // Asked all at once, one round trip: whether a window manager runs, the windows it manages,
+    // and the root's own children. A window the manager leaves alone (override-redirect, as the
+    // player makes its window, unmapped until it is taken) is in no client list, only among the
+    // root's children. Without a manager (or with one that keeps no list) the tree is walked
+    // deeper, into frames.
     const xcb_get_property_cookie_t wmCookie =
         xcb_get_property(s->c, 0, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
-    QList<xcb_window_t> candidates =
-        windowList(property(s, s->root, atom(s, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW));
+    const xcb_get_property_cookie_t listCookie =
+        xcb_get_property(s->c, 0, s->root, atom(s, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096);
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(s->c, s->root);
     xcb_get_property_reply_t *wm = xcb_get_property_reply(s->c, wmCookie, nullptr);
     const bool managed = wm && xcb_get_property_value_length(wm) > 0;
     free(wm);
-    if (!managed || candidates.isEmpty())
+    QList<xcb_window_t> candidates;
+    if (xcb_get_property_reply_t *list = xcb_get_property_reply(s->c, listCookie, nullptr)) {
+        if (list->format == 32)
+            candidates = windowList(QByteArray(static_cast<const char *>(xcb_get_property_value(list)),
+                                               xcb_get_property_value_length(list) * 4));
+        free(list);
+    }
+    const bool listed = !candidates.isEmpty();
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, treeCookie, nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0, n = xcb_query_tree_children_length(tree); i < n; ++i)
+            if (!candidates.contains(children[i]))
+                candidates << children[i];
+        free(tree);
+    }
+    if (!managed || !listed)
         collectTree(s, s->root, 3, &candidates);
     // The process first (one round trip for all), the title only of the few windows it owns.
     const QList<qint64> pids = pidsOf(s, candidates);
@@ -216,17 +229,26 @@ bool IsSettled(quint32 window)
     Connection *s = server();
     if (!s)
         return false;
-    if (!hasWindowManager(s))
+    const xcb_get_property_cookie_t wmCookie =
+        xcb_get_property(s->c, 0, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+    const xcb_get_window_attributes_cookie_t attrCookie = xcb_get_window_attributes(s->c, window);
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(s->c, window);
+    xcb_get_property_reply_t *wm = xcb_get_property_reply(s->c, wmCookie, nullptr);
+    const bool managed = wm && xcb_get_property_value_length(wm) > 0;
+    free(wm);
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(s->c, attrCookie, nullptr);
+    const bool alone = a && a->override_redirect;
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, treeCookie, nullptr);
+    const bool framed = tree && tree->parent != s->root;
+    free(tree);
+    // No manager, or a window it never touches: nothing of the manager's is on its way.
+    if (!managed || alone)
         return true;
     // Framed, and the frame shown: the manager maps the frame last, after it has sized and
     // placed the window, so nothing of its own handling of the window is still on its way.
-    if (parentOf(s, window) == s->root)
-        return false;
-    xcb_get_window_attributes_reply_t *a =
-        xcb_get_window_attributes_reply(s->c, xcb_get_window_attributes(s->c, window), nullptr);
-    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    return viewable;
+    return framed && viewable;
 }
 
 bool PlaceInside(quint32 window, quint32 parent, int x, int y, int width, int height)
@@ -274,18 +296,6 @@ qint64 FocusedWindowProcess()
         w = parentOf(s, w);
     }
     return 0;
-}
-
-bool Exists(quint32 window)
-{
-    Connection *s = server();
-    if (!s || !window)
-        return false;
-    xcb_get_window_attributes_reply_t *a =
-        xcb_get_window_attributes_reply(s->c, xcb_get_window_attributes(s->c, window), nullptr);
-    const bool exists = a != nullptr;
-    free(a);
-    return exists;
 }
 
 bool SendKey(quint32 window, char letter)

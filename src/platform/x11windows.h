@@ -11,12 +11,14 @@ namespace X11Windows {
 bool Available();
 
 // The top-level window titled exactly `title` that the process `pid` made (its _NET_WM_PID),
-// looked for among the managed windows and through the window manager's frames; 0 if none.
-// Another program's window with the same title is never returned.
+// looked for among the managed windows, the root's children (shown or not, and those no window
+// manager handles) and, without a manager's list, through the frames; 0 if none. Another
+// program's window with the same title is never returned.
 quint32 FindWindowOfProcess(const QString &title, qint64 pid);
 
 // Whether the window manager is done placing the window: it has framed it and shows the frame,
-// or no window manager runs. Taking a window over before that leaves it unmapped or wrongly sized.
+// or it never handles the window (override-redirect), or no window manager runs. Taking a
+// managed window over before that leaves it unmapped or wrongly sized.
 bool IsSettled(quint32 window);
 
 // Makes `window` a child of `parent` at `x`, `y` with the given size, and shows it. True when it
@@ -28,9 +30,6 @@ bool IsPlacedInside(quint32 window, quint32 parent, int width, int height);
 // The process (_NET_WM_PID) of the window that holds the keyboard focus, or of the nearest
 // window above it that names one; 0 when nothing has the focus or no window says.
 qint64 FocusedWindowProcess();
-
-// Whether the window still exists.
-bool Exists(quint32 window);
 
 // Delivers a key press and then its release of the Latin-1 letter `letter` to the window, as
 // events sent to it (not through the keyboard). False when there is no server or no such key.

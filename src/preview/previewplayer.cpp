@@ -85,6 +85,9 @@ void PreviewPlayer::searchTry()
         if (!m_found) {
             if (m_tries >= m_searchTries) {
                 m_search.stop();
+                // Its window would show itself somewhere on the desktop: a player that is not
+                // in the panel is not left playing.
+                p->kill();
                 emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
                                                      : QStringLiteral("The player's window did not appear: no X server."));
                 emit notFound();
@@ -92,10 +95,11 @@ void PreviewPlayer::searchTry()
             return;
         }
     }
-    // A window taken over before the window manager has framed it is framed afterwards all the
-    // same, out of the panel: wait for the frame (a few tries at most, for a manager that never
-    // frames). viewcore names its window only once it is shown at its final size, so a framed
-    // window is ready to be taken; a late move by the manager is mended by checkPlace().
+    // viewcore's window waits unseen and out of the window manager's hands (override-redirect),
+    // at its final size: it is settled at once. A managed window (a player that showed its window
+    // on its own) taken over before the manager has framed it is framed afterwards all the same,
+    // out of the panel: wait for the frame (a few tries at most, for a manager that never frames);
+    // a late move by the manager is mended by checkPlace().
     if (!X11Windows::IsSettled(m_found) && ++m_foundTries < kSettleTries)
         return;
     m_search.stop();

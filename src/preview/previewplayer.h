@@ -62,7 +62,8 @@ public:
 signals:
     // The player's window now shows in the host.
     void adopted();
-    // No window came within the search (or the player ended first); the player is not embedded.
+    // No window came within the search (or the player ended first); the player is not embedded,
+    // and one still running has been ended.
     void notFound();
     // A line for the log window: what happened to the player, and what it said.
     void message(const QString &text);

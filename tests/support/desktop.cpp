@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <QtWidgets/QWidget>
 
 namespace Desktop {
 
@@ -56,7 +57,20 @@ bool WindowManager::start()
         return false;
     // It has taken over the screen once it names itself on the root window.
     X11Display x;
-    return x.isOpen() && QTest::qWaitFor([&x] { return x.hasWindowManager(); }, 20000);
+    if (!x.isOpen() || !QTest::qWaitFor([&x] { return x.hasWindowManager(); }, 20000))
+        return false;
+    // It names itself early in its start-up, and a window shown before it is done is never
+    // framed: it is ready once a window shown now gets its frame.
+    QWidget probe;
+    probe.setWindowTitle(QStringLiteral("window manager probe"));
+    probe.resize(10, 10);
+    for (int i = 0; i < 20; ++i) {
+        probe.show();
+        if (QTest::qWaitFor([&] { return x.isShown(quint32(probe.winId())) && x.managedWindows().contains(quint32(probe.winId())); }, 1000))
+            return true;
+        probe.hide();
+    }
+    return false;
 }
 
 WindowManager::~WindowManager()

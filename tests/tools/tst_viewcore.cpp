@@ -1,10 +1,13 @@
 // viewcore played for real on the test X server, under a window manager as on a desktop: its
-// window, the keys P and Q, the end of the file, what it refuses, and its parent's death.
+// window (waiting unseen to be taken into another, or shown on its own when nobody takes it),
+// the keys P and Q, the end of the file, what it refuses, and its parent's death.
 // needs: x11
 
 #include "convcoretest.h"
 #include "desktop.h"
 #include "x11display.h"
+
+#include "platform/x11windows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtWidgets/QWidget>
 
 #include <csignal>
 
@@ -88,6 +92,7 @@ private slots:
 
     void playsAndPauses_data();
     void playsAndPauses();
+    void waitsUnseenToBeTaken();
     void startsAtTheSecondAsked_data();
     void startsAtTheSecondAsked();
     void endsAtTheEndOfTheFile();
@@ -100,6 +105,8 @@ private slots:
 private:
     // The window titled "Preview" that belongs to `pid`, waiting generously; 0 if none came.
     quint32 waitForWindow(qint64 pid, const QProcess *process = nullptr);
+    // That window, once nobody has taken it and it shows on its own; 0 if it never did.
+    quint32 waitForShownWindow(qint64 pid, const QProcess *process = nullptr);
     // Whether the window's picture changes (or, with `changing` false, stays still) within a few
     // seconds of watching.
     bool pictureSettles(quint32 window, bool changing);
@@ -142,6 +149,14 @@ quint32 TestViewcore::waitForWindow(qint64 pid, const QProcess *process)
     return 0;
 }
 
+quint32 TestViewcore::waitForShownWindow(qint64 pid, const QProcess *process)
+{
+    const quint32 window = waitForWindow(pid, process);
+    if (!window || !QTest::qWaitFor([&] { return m_x.isShown(window); }, 10000))
+        return 0;
+    return window;
+}
+
 bool TestViewcore::pictureSettles(quint32 window, bool changing)
 {
     QImage last = m_x.grab(window);
@@ -178,11 +193,11 @@ void TestViewcore::playsAndPauses()
     QVERIFY(m_player.waitForStarted());
     const quint32 window = waitForWindow(m_player.processId(), &m_player);
     QVERIFY2(window, m_player.readAllStandardError().constData());
-    // Once it carries the title it has the size asked for; it is on screen as soon as the
-    // window manager has put it into its frame.
+    // Once it carries the title it has the size asked for; nobody taking it, it comes on screen
+    // on its own once the window manager has put it into its frame.
     QCOMPARE(m_x.sizeOf(window), size);
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isShown(window), 5000);
-    QVERIFY2(m_x.managedWindows().contains(window), "the window is not a top-level window of its own");
+    QTRY_VERIFY2_WITH_TIMEOUT(m_x.managedWindows().contains(window), "the window is not a top-level window of its own", 2000);
     QCOMPARE(processName(m_player.processId()), kPlayerName);
 
     QVERIFY2(pictureSettles(window, true), "the picture does not move while playing");
@@ -193,6 +208,39 @@ void TestViewcore::playsAndPauses()
     QVERIFY2(m_x.grab(window) == paused, "a paused picture moved");
     m_x.sendKey(window, 'p');
     QVERIFY2(pictureSettles(window, true), "a second P did not resume");
+}
+
+// The program's way: the window is there, titled and unseen, before the first frame, and once it
+// has been moved into a window of the program's it never shows anywhere else; the keys sent to it
+// still work.
+void TestViewcore::waitsUnseenToBeTaken()
+{
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("host"));
+    host.resize(400, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    m_player.start(player(), command(TestSupport::fixture(QStringLiteral("moving_320x240.mp4"))));
+    QVERIFY(m_player.waitForStarted());
+    const quint32 window = waitForWindow(m_player.processId(), &m_player);
+    QVERIFY2(window, m_player.readAllStandardError().constData());
+    QCOMPARE(m_x.sizeOf(window), QSize(320, 240));
+    QVERIFY2(!m_x.isShown(window), "shown before anything was asked of it");
+    QVERIFY2(!m_x.managedWindows().contains(window), "handed to the window manager");
+
+    QVERIFY(X11Windows::PlaceInside(window, quint32(host.winId()), 10, 10, 272, 232));
+    // Well past the first frame and the wait for being taken: still inside, never managed.
+    for (int i = 0; i < 30; ++i, QTest::qWait(50)) {
+        QVERIFY2(m_x.isInside(window, quint32(host.winId())), "left the window it was put into");
+        QVERIFY2(!m_x.managedWindows().contains(window), "handed to the window manager");
+    }
+    QVERIFY(m_x.isShown(window));
+    QVERIFY2(pictureSettles(window, true), "the picture does not move inside its new parent");
+    m_x.sendKey(window, 'p');
+    QVERIFY2(pictureSettles(window, false), "the picture keeps moving after P");
+    m_x.sendKey(window, 'q');
+    QVERIFY(m_player.waitForFinished(10000));
+    QCOMPARE(m_player.exitCode(), 0);
 }
 
 void TestViewcore::startsAtTheSecondAsked_data()
@@ -214,7 +262,7 @@ void TestViewcore::startsAtTheSecondAsked()
 
     m_player.start(player(), command(clip, second));
     QVERIFY(m_player.waitForStarted());
-    const quint32 window = waitForWindow(m_player.processId(), &m_player);
+    const quint32 window = waitForShownWindow(m_player.processId(), &m_player);
     QVERIFY2(window, m_player.readAllStandardError().constData());
     m_x.sendKey(window, 'p');
     QVERIFY(pictureSettles(window, false));
@@ -254,7 +302,7 @@ void TestViewcore::endsWhenAsked()
     QFETCH(int, exitCode);
     m_player.start(player(), command(TestSupport::fixture(QStringLiteral("moving_320x240.mp4"))));
     QVERIFY(m_player.waitForStarted());
-    const quint32 window = waitForWindow(m_player.processId(), &m_player);
+    const quint32 window = waitForShownWindow(m_player.processId(), &m_player);
     QVERIFY2(window, m_player.readAllStandardError().constData());
     // Paused, it cannot reach the end of the clip and end by itself meanwhile.
     m_x.sendKey(window, 'p');
@@ -338,6 +386,7 @@ void TestViewcore::endsWithItsParent()
                 pid = m_x.pidOf(w);
             }
     QVERIFY2(window, "the player under the stand-in parent showed no window");
+    QVERIFY(QTest::qWaitFor([&] { return m_x.isShown(window); }, 10000));
     // Paused, it cannot reach the end of the clip and end by itself meanwhile.
     m_x.sendKey(window, 'p');
     QVERIFY(pictureSettles(window, false));

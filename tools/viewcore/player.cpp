@@ -14,10 +14,10 @@ namespace {
 // device plays silently. The window is a small preview, so OpenGL is not worth its start-up
 // (a second and more where it is rendered in software, as on a machine without a GPU).
 const char *const kOptions[][2] = {
-    {"title", "viewcore"},             // "Preview" once the window is ready, see handle()
+    {"title", "viewcore"},             // libmpv's own window lies inside ours, which is "Preview"
     {"keepaspect-window", "no"},       // the window keeps the size asked for; the picture fits in it
     {"hidpi-window-scale", "no"},
-    {"vo", "xv,x11"},                  // X11 windows: the program finds and embeds those
+    {"vo", "xv,x11"},                  // X11 outputs, drawing into our window (see VideoWindow)
     {"ao", "pipewire,pulse,alsa,null"},
     {"audio-client-name", "viewcore"},
     {"x11-name", "viewcore"},
@@ -25,7 +25,7 @@ const char *const kOptions[][2] = {
     {"force-window", "no"},            // "yes" once the file has opened, see handle()
     {"keep-open", "no"},
     {"input-default-bindings", "no"},  // only the keys bound below do anything
-    {"input-vo-keyboard", "yes"},
+    {"input-vo-keyboard", "yes"},      // keys typed into the picture; sent keys come through ours
     {"window-dragging", "no"},
     {"osd-level", "0"},
     {"load-scripts", "no"},            // no scripts: none of them has anything to do here
@@ -54,8 +54,10 @@ void complain(const QString &text)
 } // namespace
 
 Player::Player(const PlayRequest &request)
-    : m_request(request)
+    : m_request(request), m_window(request.width, request.height)
 {
+    m_window.keyPressed = [this](char letter) { command(letter == 'p' ? "cycle pause" : "quit"); };
+    m_window.closeRequested = [this] { command("quit"); };
 }
 
 Player::~Player()
@@ -66,6 +68,12 @@ Player::~Player()
 
 bool Player::start(QString *error)
 {
+    // The window is made only once the file has opened (see handle()), but the server must be
+    // there from the start: without one there is nothing to play in.
+    if (QString why; !m_window.open(&why)) {
+        *error = QStringLiteral("cannot play %1: no window could be opened (%2)").arg(quotedPath(m_request.file), why);
+        return false;
+    }
     m_mpv = mpv_create();
     if (!m_mpv) {
         *error = QStringLiteral("libmpv could not be started");
@@ -81,7 +89,7 @@ bool Player::start(QString *error)
     for (const auto &o : kOptions)
         if (!set(o[0], o[1]))
             return false;
-    if (!set("geometry", QByteArray::number(m_request.width) + 'x' + QByteArray::number(m_request.height))
+    if (!set("wid", QByteArray::number(m_window.id()))
         || !set("start", QByteArray::number(m_request.start, 'f', 3)))
         return false;
 
@@ -92,6 +100,9 @@ bool Player::start(QString *error)
         return false;
     }
     mpv_observe_property(m_mpv, 0, "vo-configured", MPV_FORMAT_FLAG);
+    // Called on libmpv's playback thread once the file has opened and before the video output
+    // starts, which waits for our answer: the window it draws into is made then.
+    mpv_hook_add(m_mpv, 0, "on_preloaded", 0);
     for (const auto &k : kKeys) {
         const char *cmd[] = {"keybind", k[0], k[1], nullptr};
         if (const int rc = mpv_command(m_mpv, cmd); rc < 0) {
@@ -108,6 +119,12 @@ bool Player::start(QString *error)
         return false;
     }
     return true;
+}
+
+void Player::command(const char *text)
+{
+    if (m_mpv)
+        mpv_command_string(m_mpv, text);
 }
 
 void Player::stopBySignal(int sig)
@@ -148,6 +165,13 @@ void Player::handle(const mpv_event &event)
             m_windowComplaint = m_lastComplaint;
         break;
     }
+    case MPV_EVENT_HOOK: {
+        const auto *hook = static_cast<const mpv_event_hook *>(event.data);
+        if (QString why; !m_window.create(&why))
+            fail(QStringLiteral("cannot play %1: no window could be opened (%2)").arg(quotedPath(m_request.file), why));
+        mpv_hook_continue(m_mpv, hook->id);
+        break;
+    }
     case MPV_EVENT_FILE_LOADED:
         // A window even for sound alone; asked for only now, so that a file that cannot be
         // opened leaves no window behind, not even for a moment.
@@ -157,9 +181,7 @@ void Player::handle(const mpv_event &event)
         const auto *prop = static_cast<const mpv_event_property *>(event.data);
         if (prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) && !m_windowOpened) {
             m_windowOpened = true;
-            // The program looks for this title and takes the window over as soon as it sees it;
-            // until now the window was not yet of the size asked for, nor asked to be shown.
-            mpv_set_property_string(m_mpv, "title", "Preview");
+            m_window.frameReady();
         }
         break;
     }

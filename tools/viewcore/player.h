@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request.h"
+#include "videowindow.h"
 
 #include <QObject>
 #include <QString>
@@ -8,7 +9,7 @@
 struct mpv_handle;
 struct mpv_event;
 
-// One file played by libmpv in a window of its own. libmpv wakes us from its threads; the
+// One file played by libmpv in a window of its own (see VideoWindow). libmpv wakes us from its threads; the
 // wake-up only queues a call on the main thread, which then takes every waiting event without
 // blocking. The application's event loop ends when the player has shut down.
 class Player : public QObject
@@ -29,9 +30,11 @@ private:
     void takeEvents();
     void handle(const mpv_event &event);
     void fail(const QString &reason);
+    void command(const char *text);
     void finish();
 
     PlayRequest m_request;
+    VideoWindow m_window;
     mpv_handle *m_mpv = nullptr;
     QString m_failure;      // what went wrong, printed when the player has shut down
     QString m_lastComplaint; // libmpv's last error message, the detail of a failure
