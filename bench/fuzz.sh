@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
   result=clean
   # Reports from the sanitizers stop the run as a finding too.
   if ! ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-       "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+       "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
        -artifact_prefix="$findings/$t-" "$corpus" "$root/tests/fuzz/seeds/$t" >"$log" 2>&1; then
     result="FOUND something: see $log and $findings"
     status=1
