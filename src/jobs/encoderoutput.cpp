@@ -35,7 +35,7 @@ EncoderEvent Event(EncoderEvent::Kind kind, const QString &text = QString())
 } // namespace
 
 EncoderOutput::EncoderOutput(Reader reader)
-    : m_words(failureWords(reader)), m_decoder(QStringDecoder::Utf8)
+    : m_words(failureWords(reader))
 {
 }
 
@@ -66,13 +66,25 @@ QList<EncoderEvent> EncoderOutput::feed(const QString &chunk)
 
 QList<EncoderEvent> EncoderOutput::feedBytes(const QByteArray &bytes)
 {
-    return feed(m_decoder.decode(bytes));
+    // A line end is one byte of its own in UTF-8, never part of a character. The bytes kept from
+    // before hold none, so only the new ones are looked through.
+    const qsizetype kept = m_partialBytes.size();
+    m_partialBytes += bytes;
+    qsizetype end = m_partialBytes.size();
+    while (end > kept && m_partialBytes.at(end - 1) != '\n' && m_partialBytes.at(end - 1) != '\r')
+        --end;
+    if (end == kept)
+        return {};
+    const QString lines = QString::fromUtf8(m_partialBytes.first(end));
+    m_partialBytes.remove(0, end);
+    return feed(lines);
 }
 
 QList<EncoderEvent> EncoderOutput::finish()
 {
     QList<EncoderEvent> events;
-    m_partial += m_decoder.decode(QByteArray()); // a character cut off at the very end
+    m_partial += QString::fromUtf8(m_partialBytes); // a last line without its line end
+    m_partialBytes.clear();
     readLine(m_partial, events);
     m_partial.clear();
     return events;

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 
 // One thing the encoder's console text tells.
@@ -61,7 +60,9 @@ private:
     QString m_errorReason;
     QString m_failedLine;
     QString m_partial;
-    QStringDecoder m_decoder;
+    // Bytes after the last line end, whole lines being decoded at once: a decoder that carries a
+    // character cut between two reads over to the next can drop the byte that follows it.
+    QByteArray m_partialBytes;
 };
 
 // What the probe run says about a file.

@@ -58,6 +58,8 @@ private slots:
     void lines_data();
     void lines();
     void splitAnywhere();
+    void badBytesSplitAnywhere_data();
+    void badBytesSplitAnywhere();
     void lastLineWaitsForFinish();
     void failureReason_data();
     void failureReason();
@@ -147,6 +149,37 @@ void TestEncoderOutput::splitAnywhere()
         events += out.feed(text.mid(cut));
         events += out.finish();
         QCOMPARE(Describe(events), whole);
+    }
+}
+
+void TestEncoderOutput::badBytesSplitAnywhere_data()
+{
+    // Bytes that are no UTF-8, cut between reads right after them: the byte that follows is kept.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("lead byte before a line end") << QByteArray("Error: bad \xf3\ntime=2.00 bitrate=1\n")
+                                                 << QStringList{"failed Error", "progress 2"};
+    QTest::newRow("lead byte before zero bytes") << QByteArray("Error: x\xf3\x00\x00y\n", 13)
+                                                 << QStringList{"failed Error"};
+    QTest::newRow("cut character before a line end") << QByteArray("Unable \xe2\x98\nframe time=3.00 bitrate\r")
+                                                     << QStringList{"failed Unable", "progress 3"};
+}
+
+void TestEncoderOutput::badBytesSplitAnywhere()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, events);
+    EncoderOutput whole(EncoderOutput::Conversion);
+    QList<EncoderEvent> expected = whole.feedBytes(bytes);
+    expected += whole.finish();
+    QCOMPARE(Describe(expected), events);
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        EncoderOutput out(EncoderOutput::Conversion);
+        QList<EncoderEvent> got = out.feedBytes(bytes.left(cut));
+        got += out.feedBytes(bytes.mid(cut));
+        got += out.finish();
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("cut at byte %1").arg(cut)));
+        QVERIFY2(out.failureReason() == whole.failureReason(), qPrintable(QStringLiteral("cut at byte %1").arg(cut)));
     }
 }
 

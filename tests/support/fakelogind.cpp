@@ -1,5 +1,7 @@
 #include "fakelogind.h"
 
+#include "servedobject.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -92,24 +94,19 @@ private:
 };
 
 FakeLogind::FakeLogind(const QString &busAddress)
-    : m_connection(QStringLiteral("fake-logind ") + busAddress)
+    : m_object(new FakeLogindObject),
+      m_served(std::make_unique<ServedObject>(busAddress, QStringLiteral("org.freedesktop.login1"),
+                                              QStringLiteral("/org/freedesktop/login1"), m_object))
 {
-    m_object = new FakeLogindObject;
-    m_object->connection = m_connection;
-    m_object->moveToThread(&m_thread);
-    m_thread.start();
-    QDBusConnection service = QDBusConnection::connectToBus(busAddress, m_connection);
-    m_registered = service.isConnected() && service.registerService(QStringLiteral("org.freedesktop.login1"))
-                   && service.registerObject(QStringLiteral("/org/freedesktop/login1"), m_object,
-                                             QDBusConnection::ExportScriptableSlots);
+    QMutexLocker lock(&m_object->mutex);
+    m_object->connection = m_served->connectionName();
 }
 
-FakeLogind::~FakeLogind()
+FakeLogind::~FakeLogind() = default;
+
+bool FakeLogind::registered() const
 {
-    QDBusConnection::disconnectFromBus(m_connection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_object;
+    return m_served->registered();
 }
 
 QStringList FakeLogind::calls() const
@@ -134,7 +131,7 @@ void FakeLogind::answerWaiting()
 {
     QMutexLocker lock(&m_object->mutex);
     for (const QDBusMessage &request : std::as_const(m_object->waiting))
-        QDBusConnection(m_connection).send(m_object->answerInhibit(request));
+        QDBusConnection(m_served->connectionName()).send(m_object->answerInhibit(request));
     m_object->waiting.clear();
 }
 
@@ -158,7 +155,7 @@ void FakeLogind::announceSleep(bool start)
                                                      QStringLiteral("org.freedesktop.login1.Manager"),
                                                      QStringLiteral("PrepareForSleep"));
     signal << start;
-    QDBusConnection(m_connection).send(signal);
+    QDBusConnection(m_served->connectionName()).send(signal);
 }
 
 #include "fakelogind.moc"

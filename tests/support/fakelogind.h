@@ -2,9 +2,11 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <QThread>
+
+#include <memory>
 
 class FakeLogindObject;
+class ServedObject;
 
 // A message bus of the test's own (a dbus-daemon child), so that system services can be stood in
 // for without touching this machine's system bus. address() is empty when it could not start.
@@ -30,7 +32,7 @@ class FakeLogind
 public:
     explicit FakeLogind(const QString &busAddress);
     ~FakeLogind();
-    bool registered() const { return m_registered; }
+    bool registered() const;
 
     // "PowerOff(true)", "Inhibit(shutdown:sleep|Clipwright|why|block)", ... in the order received.
     QStringList calls() const;
@@ -48,8 +50,6 @@ public:
     void announceSleep(bool start);
 
 private:
-    QString m_connection;
-    QThread m_thread;
-    FakeLogindObject *m_object = nullptr;
-    bool m_registered = false;
+    FakeLogindObject *m_object; // owned by m_served
+    std::unique_ptr<ServedObject> m_served;
 };

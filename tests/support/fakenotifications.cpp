@@ -1,9 +1,10 @@
 #include "fakenotifications.h"
 
+#include "servedobject.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMutex>
-#include <QUuid>
 #include <QVariantMap>
 
 class FakeNotificationsObject : public QObject
@@ -34,24 +35,18 @@ public slots:
 };
 
 FakeNotifications::FakeNotifications(const QString &busAddress, const QStringList &capabilities)
-    : m_connection(QStringLiteral("fake-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_object(new FakeNotificationsObject)
 {
-    m_object = new FakeNotificationsObject;
     m_object->capabilities = capabilities;
-    m_object->moveToThread(&m_thread);
-    m_thread.start();
-    QDBusConnection service = QDBusConnection::connectToBus(busAddress, m_connection);
-    m_registered = service.isConnected() && service.registerService(QStringLiteral("org.freedesktop.Notifications"))
-                   && service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), m_object,
-                                             QDBusConnection::ExportScriptableSlots);
+    m_served = std::make_unique<ServedObject>(busAddress, QStringLiteral("org.freedesktop.Notifications"),
+                                              QStringLiteral("/org/freedesktop/Notifications"), m_object);
 }
 
-FakeNotifications::~FakeNotifications()
+FakeNotifications::~FakeNotifications() = default;
+
+bool FakeNotifications::registered() const
 {
-    QDBusConnection::disconnectFromBus(m_connection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_object;
+    return m_served->registered();
 }
 
 QList<FakeNotifications::Shown> FakeNotifications::shown() const
@@ -66,7 +61,7 @@ void FakeNotifications::invokeAction(uint id, const QString &key)
                                                      QStringLiteral("org.freedesktop.Notifications"),
                                                      QStringLiteral("ActionInvoked"));
     signal << id << key;
-    QDBusConnection(m_connection).send(signal);
+    QDBusConnection(m_served->connectionName()).send(signal);
 }
 
 #include "fakenotifications.moc"

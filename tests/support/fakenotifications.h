@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QStringList>
-#include <QThread>
+
+#include <memory>
 
 class FakeNotificationsObject;
+class ServedObject;
 
 // A stand-in for the desktop's notification service (org.freedesktop.Notifications) on a
 // private bus: it records every notification it is asked to show and can play the user
@@ -20,15 +22,13 @@ public:
 
     explicit FakeNotifications(const QString &busAddress, const QStringList &capabilities = {"body", "actions"});
     ~FakeNotifications();
-    bool registered() const { return m_registered; }
+    bool registered() const;
 
     QList<Shown> shown() const;
     // Sends ActionInvoked for notification `id` with the action `key`.
     void invokeAction(uint id, const QString &key);
 
 private:
-    QString m_connection;
-    QThread m_thread;
-    FakeNotificationsObject *m_object = nullptr;
-    bool m_registered = false;
+    FakeNotificationsObject *m_object; // owned by m_served
+    std::unique_ptr<ServedObject> m_served;
 };

@@ -183,6 +183,7 @@ void TestConvcoreProtocol::refusedRequests_data()
     QTest::newRow("start past the end") << src << "-ss 00:00:09" << "out.mp4" << "beyond the end";
     QTest::newRow("zero length") << src << "-t 00:00:00" << "out.mp4" << "length (-t) is zero";
     QTest::newRow("unknown file type") << src << "" << "out.xyz" << "unknown file type";
+    QTest::newRow("format that writes files of its own") << src << "-f hls" << "out.mp4" << "unknown output format (-f hls)";
     QTest::newRow("codec the container cannot hold") << src << "-vcodec wmv2" << "out.mp4" << "cannot hold wmv2";
     QTest::newRow("sample rate aac cannot write") << src << "-acodec libfaac -ar 54000" << "out.mp4" << "54000 Hz";
     QTest::newRow("audio file from a silent source") << "video_only.mp4" << "" << "out.mp3" << "no sound";

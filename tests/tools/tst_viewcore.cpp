@@ -343,6 +343,10 @@ void TestViewcore::refusesWithoutAWindow_data()
     row("no file", command(clip).mid(0, 7), 1, "no file");
     row("size 0", command(clip, QStringLiteral("0"), QSize(0, 240)), 1, "-x");
     row("second not a number", command(clip, QStringLiteral("abc")), 1, "-ss");
+    row("second beyond any number", command(clip, QString(400, QLatin1Char('9'))), 1, "-ss");
+    // Qt's own name for its resources; the player is handed the file's real path.
+    row("name starting with a colon", command(QStringLiteral(":no-such-clip.mp4")), 1,
+        "/:no-such-clip.mp4\" does not exist");
     row("no X server", command(clip), 1, "no window could be opened", ":65000");
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,8 +58,18 @@ std::optional<OutputFormat> OutputFormat::forPath(const QString &path, const QSt
             *error = QStringLiteral("a single picture (-f image2) needs a .bmp, .png or .jpg name");
             return std::nullopt;
         }
-        if (!forcedFormat.isEmpty() && forcedFormat != QLatin1String("image2"))
+        if (!forcedFormat.isEmpty() && forcedFormat != QLatin1String("image2")) {
+            // Only a format of the list above: others (hls, segment, tee ...) write files of
+            // their own beside the output or read the output name as more than a name.
+            const bool known = std::any_of(std::begin(kTypes), std::end(kTypes), [&](const KnownType &k) {
+                return !k.image && forcedFormat == QLatin1String(k.muxer);
+            });
+            if (!known) {
+                *error = QStringLiteral("unknown output format (-f %1)").arg(forcedFormat);
+                return std::nullopt;
+            }
             f.muxer = forcedFormat;
+        }
         return f;
     }
     *error = QStringLiteral("the output name has an unknown file type (\"%1\"); known are mp4, m4v, "

@@ -1,10 +1,11 @@
 #include "request.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,11 @@ bool readSeconds(const QString &text, double *seconds)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
-    *seconds = m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
+    const double s = m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
+    // Digits past what a number holds make no time either.
+    if (!std::isfinite(s))
+        return false;
+    *seconds = s;
     return true;
 }
 
@@ -77,7 +82,10 @@ ParsedRequest parsePlayRequest(const QStringList &options)
         parsed.error = QStringLiteral("the file name is empty");
         return parsed;
     }
-    r.file = QFileInfo(files.first()).absoluteFilePath();
+    // Made absolute by hand: Qt takes a name that starts with ":" for one of its own resources and
+    // would leave it as it is.
+    const QString &name = files.first();
+    r.file = name.startsWith(QLatin1Char('/')) ? name : QDir::currentPath() + QLatin1Char('/') + name;
     return parsed;
 }
 
