@@ -109,33 +109,38 @@ void TestPreviewPicture::checkPicture(PreviewPlayer *player, QWidget *panel, con
     QTRY_COMPARE_WITH_TIMEOUT(m_x.parentOf(window), host, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.geometryOf(window), QRect(QPoint(0, 0), area), 2000);
 
-    // Let the player draw at its new size, then hold the picture still.
-    QTest::qWait(800);
+    // Held still; the player draws it at its new size (on a busy machine that may take a while).
     pause();
-    QTest::qWait(500);
-    const QImage grab = m_x.grab(host);
-    QVERIFY(!grab.isNull());
-    const Seen seen = look(grab);
-    const QString where = QStringLiteral("picture %1,%2 %3x%4 in %5x%6, band %7 rows")
+    QImage grab;
+    Seen seen;
+    int left = 0, right = 0, band = 0;
+    QRgb bottom = 0;
+    auto whole = [&] {
+        grab = m_x.grab(host);
+        if (grab.isNull())
+            return false;
+        seen = look(grab);
+        left = seen.picture.left();
+        right = area.width() - 1 - seen.picture.right();
+        band = qRound(double(kBandRows) * seen.picture.height() / 240);
+        bottom = grab.pixel(area.width() / 2, area.height() - 2);
+        // A 4:3 picture in a panel a little wider than 4:3: as high as the panel, from its top
+        // row to its bottom row, with equal margins left and right; the band at its top there
+        // whole (its share of the picture is the clip's), and the clip's grey down to the last row.
+        return seen.picture.top() <= 1 && seen.picture.bottom() >= area.height() - 2 && qAbs(left - right) <= 1
+            && left <= 3 && qAbs(seen.band - band) <= 2 && !isBlack(bottom) && !isWhite(bottom);
+    };
+    const bool ok = QTest::qWaitFor(whole, 5000);
+    const QString where = QStringLiteral("picture %1,%2 %3x%4 in %5x%6, band %7 rows, bottom grey %8")
                               .arg(seen.picture.x())
                               .arg(seen.picture.y())
                               .arg(seen.picture.width())
                               .arg(seen.picture.height())
                               .arg(area.width())
                               .arg(area.height())
-                              .arg(seen.band);
-    // A 4:3 picture in a panel a little wider than 4:3: as high as the panel, from its top row
-    // to its bottom row, with equal margins left and right.
-    QVERIFY2(seen.picture.top() <= 1 && seen.picture.bottom() >= area.height() - 2, qPrintable(where));
-    const int left = seen.picture.left();
-    const int right = area.width() - 1 - seen.picture.right();
-    QVERIFY2(qAbs(left - right) <= 1 && left <= 3, qPrintable(where));
-    // The band at the top is there whole: its share of the picture is the clip's.
-    const int band = qRound(double(kBandRows) * seen.picture.height() / 240);
-    QVERIFY2(qAbs(seen.band - band) <= 2, qPrintable(where));
-    // And below it the clip's grey, down to the last row.
-    const QRgb bottom = grab.pixel(area.width() / 2, area.height() - 2);
-    QVERIFY2(!isBlack(bottom) && !isWhite(bottom), qPrintable(where));
+                              .arg(seen.band)
+                              .arg(qGray(bottom));
+    QVERIFY2(ok, qPrintable(where));
 }
 
 void TestPreviewPicture::mainWindow()
