@@ -197,7 +197,7 @@ int main(int argc, char **argv)
     window.show();
     waitUntil([&] { return window.isVisible(); }, 2000);
     waitUntil([] { return false; }, 300);
-    PreviewPlayer player(&panel, QRect(-5, -33, 272, 232));
+    PreviewPlayer player(&panel);
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
         QObject::connect(&player, &PreviewPlayer::message, [](const QString &text) {
             std::fprintf(stderr, "player: %s\n", qPrintable(text));

@@ -3,7 +3,7 @@
 #include "base/clocktext.h"
 #include "edits/selectionslider.h"
 #include "edits/timeedit.h"
-#include "edits/trimplayer.h"
+#include "jobs/startrecord.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
 #include "widgets/dialogparts.h"
@@ -96,9 +96,18 @@ TtrimFrm::TtrimFrm(QWidget *parent)
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    // The session keeps the slider's position; the slider tells it of the user's moves.
+    m_session = new PreviewSession(this);
+    m_session->endPosition = [this] { return TrackBar1->selStart(); };
+    connect(m_session, &PreviewSession::durationChanged, TrackBar1, &QSlider::setMaximum);
+    connect(m_session, &PreviewSession::positionChanged, TrackBar1, &QSlider::setValue);
+    connect(m_session, &PreviewSession::stateChanged, this, [this](PreviewSession::State state) {
+        showPauseButton(state == PreviewSession::State::Playing);
+    });
+    connect(TrackBar1, &QSlider::valueChanged, m_session, &PreviewSession::setPosition);
+    connect(TrackBar1, &QSlider::sliderPressed, m_session, [this] { m_session->setHeld(true); });
+    connect(TrackBar1, &QSlider::sliderReleased, m_session, [this] { m_session->setHeld(false); });
     setPlayer(nullptr);
-    TrimTimer.setInterval(1000);
-    connect(&TrimTimer, &QTimer::timeout, this, &TtrimFrm::TrimTick);
     connect(edit1, &TTimeEdit::typed, this, [this] { edit1Change(true); });
     connect(edit2, &TTimeEdit::typed, this, [this] { edit2Change(true); });
     connect(TrackBar1, &QSlider::valueChanged, this, &TtrimFrm::TrackBar1Change);
@@ -120,18 +129,35 @@ TtrimFrm::~TtrimFrm()
     endPlayer();
 }
 
-void TtrimFrm::setPlayer(std::unique_ptr<TrimPlayer> player)
+void TtrimFrm::setPlayer(std::unique_ptr<EmbeddedPlayer> player)
 {
-    endPlayer();
-    m_player = std::move(player);
-    // A window that does not come shows nothing: the buttons stay as they were.
-    if (m_player)
-        connect(m_player.get(), &TrimPlayer::adopted, this, &TtrimFrm::playerAdopted);
+    const bool playable = player != nullptr;
+    m_session->setPlayer(std::move(player));
+    showPauseButton(false);
     // No player, no playing: Play does not offer what it cannot do.
-    playBtn->setEnabled(m_player != nullptr);
+    playBtn->setEnabled(playable);
     // The panel's picture invites the user to press Play; without a player it stays plain.
-    playpanel->setPicture(m_player ? SkinDir() + QStringLiteral("/trimpanel.png") : QString());
-    playBtn->setToolTip(m_player ? QStringLiteral("Play") : QStringLiteral("Play (no player available)"));
+    playpanel->setPicture(playable ? SkinDir() + QStringLiteral("/trimpanel.png") : QString());
+    playBtn->setToolTip(playable ? QStringLiteral("Play") : QStringLiteral("Play (no player available)"));
+}
+
+void TtrimFrm::loadFrom(const TStartRecord &job)
+{
+    const QString total = job.Duration.left(8);
+    // Read before anything is shown: a file of unknown length stops here.
+    ClockTextToSeconds(total);
+    ClockTextToSeconds(job.StartTime);
+    ClockTextToSeconds(job.ClipLength);
+    TrimSource = job.SourceFile;
+    TrimTotal = total;
+    TrimStart = job.StartTime;
+    TrimLength = job.ClipLength;
+}
+
+void TtrimFrm::storeInto(TStartRecord &job) const
+{
+    job.StartTime = edit1->text();
+    job.ClipLength = Edit3->text();
 }
 
 void TtrimFrm::showEvent(QShowEvent *event)
@@ -146,7 +172,7 @@ bool TtrimFrm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
         // The player's window takes the focus as it appears; the user has not left the dialog.
-        if (!(m_player && m_player->holdsFocus()))
+        if (!(player() && player()->holdsFocus()))
             FormDeactivate();
     } else if (event->type() == QEvent::WindowActivate && m_leftApplication) {
         // Back from another application: the fields come from the job again.
@@ -160,7 +186,7 @@ void TtrimFrm::FormActivate()
 {
     const int start = ClockTextToSeconds(TrimStart);
     const int end = start + ClockTextToSeconds(TrimLength);
-    TrackBar1->setMaximum(ClockTextToSeconds(TrimTotal));
+    m_session->load(TrimSource, TrimTotal);
     TrackBar1->setSelStart(start);
     Edit3->setText(kUnset);
     // The start is checked against the job's end, not against what an earlier job left here.
@@ -168,7 +194,7 @@ void TtrimFrm::FormActivate()
     setFieldText(edit1, TrimStart);
     TrackBar1->setSelEnd(end);
     setFieldText(edit2, SecondsToClockText(end));
-    TrackBar1->setValue(0);
+    m_session->setPosition(0);
     TrackBar1Change();
 }
 
@@ -228,7 +254,7 @@ void TtrimFrm::checkField(TTimeEdit *field, bool typed)
 void TtrimFrm::showPauseButton(bool playing)
 {
     const bool focused = playBtn->hasFocus() || pauseBtn->hasFocus();
-    playBtn->setEnabled(!playing && m_player);
+    playBtn->setEnabled(!playing && player());
     playBtn->setVisible(!playing);
     pauseBtn->setEnabled(playing);
     pauseBtn->setVisible(playing);
@@ -238,61 +264,17 @@ void TtrimFrm::showPauseButton(bool playing)
 
 void TtrimFrm::playBtnClick()
 {
-    if (!m_player)
-        return;
-    if (TrimPlayerWindow && TrackBar1->value() == TrimClock) {
-        TrimTimer.start();
-        m_player->togglePause();
-        showPauseButton(true);
-        return;
-    }
-    TrimPlayerWindow = false;
-    TrimClock = TrackBar1->value();
-    m_playerStarted = true;
-    // The window is looked for while the dialog goes on; playerAdopted() follows when it shows.
-    m_player->start(TrimSource, TrimClock);
-}
-
-void TtrimFrm::playerAdopted()
-{
-    TrimPlayerWindow = true;
-    TrimTimer.start();
-    TrackBar1->setEnabled(true);
-    showPauseButton(true);
+    m_session->play();
 }
 
 void TtrimFrm::pauseBtnClick()
 {
-    if (m_player)
-        m_player->togglePause();
-    TrimTimer.stop();
-    showPauseButton(false);
+    m_session->pause();
 }
 
 void TtrimFrm::TrimTick()
 {
-    // While the thumb is held, the user is still choosing the second: the restart waits for it.
-    if (TrackBar1->isSliderDown())
-        return;
-    if (TrackBar1->value() != TrimClock) {
-        // Moved since the last tick: play on from the new second.
-        TrimTimer.stop();
-        TrimPlayerWindow = false;
-        playBtnClick();
-        return;
-    }
-    ++TrimClock;
-    if (TrimClock > TrackBar1->maximum()) {
-        TrimTimer.stop();
-        if (m_player)
-            m_player->quit();
-        TrimPlayerWindow = false;
-        showPauseButton(false);
-        TrackBar1->setValue(TrackBar1->selStart());
-        StaticText1->setText(SecondsToClockText(TrackBar1->selStart()));
-        return;
-    }
-    TrackBar1->setValue(TrimClock);
+    m_session->tick();
 }
 
 void TtrimFrm::TrackBar1Change()
@@ -329,13 +311,8 @@ void TtrimFrm::resetBtnClick()
 
 void TtrimFrm::endPlayer()
 {
-    TrimTimer.stop();
-    TrimPlayerWindow = false;
     // Only a player this dialog started is ended; there is none to end otherwise.
-    if (m_player && m_playerStarted)
-        m_player->end();
-    m_playerStarted = false;
-    showPauseButton(false);
+    m_session->close(PreviewSession::Ending::End);
 }
 
 void TtrimFrm::BitBtn3Click()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "preview/previewsession.h"
 #include "widgets/skindialog.h"
 
-#include <QTimer>
 #include <memory>
 
 class QLabel;
@@ -10,8 +10,8 @@ class TImagePanel;
 class TSelectionSlider;
 class TDialogButton;
 class TTimeEdit;
-class TrimPlayer;
 class QLineEdit;
+struct TStartRecord;
 
 // TtrimFrm: the Trim dialog, which limits one job's conversion to a start time and a length,
 // typed as clock text or marked on a slider while the file plays in the dialog.
@@ -23,20 +23,28 @@ public:
     ~TtrimFrm() override;
 
     // The player the dialog plays its file with; without one, Play stays disabled.
-    void setPlayer(std::unique_ptr<TrimPlayer> player);
-    TrimPlayer *player() const { return m_player.get(); }
+    void setPlayer(std::unique_ptr<EmbeddedPlayer> player);
+    EmbeddedPlayer *player() const { return m_session->player(); }
+    // The dialog's preview: its player, clock, tick and seek rule.
+    PreviewSession *session() const { return m_session; }
 
-    // Set by the main window before the dialog is shown.
+    // Fills the inputs below from the job; a start, length or duration that is no clock time
+    // raises the conversion error, before anything is shown.
+    void loadFrom(const TStartRecord &job);
+    // Gives the job the range chosen: its start and length.
+    void storeInto(TStartRecord &job) const;
+
+    // The inputs, set before the dialog is shown.
     QString TrimSource; // the file to play
     QString TrimTotal;  // clock text of the whole file; no time in the dialog may pass it
     QString TrimStart;  // the job's start
     QString TrimLength; // the job's length
 
-    // The player's state: TrimPlayerWindow is set while a player's window is adopted in
-    // playpanel; TrimClock is the second it shows; TrimTimer ticks while it plays.
-    bool TrimPlayerWindow = false;
-    int TrimClock = 0;
-    QTimer TrimTimer;
+    // The player's state, kept by the session: TrimPlayerWindow while a player's window is
+    // adopted in playpanel; TrimClock the second it shows; TrimTimer ticks while it plays.
+    bool TrimPlayerWindow() const { return m_session->isEmbedded(); }
+    int TrimClock() const { return m_session->clock(); }
+    const QTimer &TrimTimer() const { return m_session->timer(); }
 
     // Loads the fields, the slider and its selection from the inputs.
     void FormActivate();
@@ -82,12 +90,9 @@ private:
     // Sets a field's text as the dialog does (not the user); its check runs.
     void setFieldText(TTimeEdit *field, const QString &text);
     void showPauseButton(bool playing);
-    // The player's window shows in playpanel: it plays, and the tick runs.
-    void playerAdopted();
     void endPlayer();
 
-    std::unique_ptr<TrimPlayer> m_player;
-    bool m_playerStarted = false;
+    PreviewSession *m_session;
     // The user went to another application while the dialog was shown.
     bool m_leftApplication = false;
 };

@@ -16,8 +16,8 @@ constexpr int kPlaceChecks = 20;
 constexpr int kPlaceMends = 5;
 } // namespace
 
-PreviewPlayer::PreviewPlayer(QWidget *host, const QRect &placement, QObject *parent)
-    : QObject(parent), m_host(host), m_placement(placement)
+PreviewPlayer::PreviewPlayer(QWidget *host, QObject *parent)
+    : QObject(parent), m_host(host)
 {
     m_search.setInterval(kSearchInterval);
     connect(&m_search, &QTimer::timeout, this, &PreviewPlayer::searchTry);
@@ -119,7 +119,7 @@ void PreviewPlayer::adopt(quint32 window)
     m_host->raise();
     QWindow *foreign = QWindow::fromWinId(window);
     foreign->setParent(m_host->windowHandle());
-    foreign->setGeometry(m_placement);
+    foreign->setGeometry(m_host->rect());
     foreign->show();
     m_foreign = foreign;
     m_placeChecks = 0;
@@ -139,12 +139,11 @@ void PreviewPlayer::checkPlace()
         return;
     }
     const quint32 parent = quint32(m_host->winId());
-    // The server counts device pixels: on a scaled screen the place grows with the panel.
-    const qreal ratio = m_host->devicePixelRatioF();
-    const QRect place(QPoint(qRound(m_placement.x() * ratio), qRound(m_placement.y() * ratio)),
-                      QSize(qRound(m_placement.width() * ratio), qRound(m_placement.height() * ratio)));
-    if (!X11Windows::IsPlacedInside(m_window, parent, place.width(), place.height())) {
-        X11Windows::PlaceInside(m_window, parent, place.x(), place.y(), place.width(), place.height());
+    // The server counts device pixels: on a scaled screen the window grows with the panel
+    // (rounded as the panel's own native window is).
+    const QSize size = m_host->size() * m_host->devicePixelRatioF();
+    if (!X11Windows::IsPlacedInside(m_window, parent, size.width(), size.height())) {
+        X11Windows::PlaceInside(m_window, parent, 0, 0, size.width(), size.height());
         // Watched on for as long again (up to a bound): the manager letting go of it may take
         // more than one step.
         if (++m_placeMends < kPlaceMends)

@@ -5,27 +5,25 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRect>
 #include <QTimer>
 #include <QtWidgets/QWidget>
 
 class QWindow;
 
 // One embedded player: starts viewcore, finds the window that this very process opened (never
-// another program's window of the same title), takes it into a host widget at a fixed place,
-// sends it the keys P and Q, and makes sure it is gone when it is closed. It knows nothing of
-// sliders or clocks, so any panel can host one: the main window's preview and the trim dialog.
+// another program's window of the same title), takes it into a host widget so that it fills
+// the host's whole area (the player's window has no border or title bar of its own there, so
+// the whole picture shows, centred by the player), sends it the keys P and Q, and makes sure it
+// is gone when it is closed. It knows nothing of sliders or clocks, so any panel can host one:
+// the main window's preview and the trim dialog.
 //
 // The search runs on a timer (50 ms apart, 41 tries), so the window stays responsive meanwhile.
 class PreviewPlayer : public QObject
 {
     Q_OBJECT
 public:
-    // The player's window is placed at `placement` in `host`'s coordinates.
-    PreviewPlayer(QWidget *host, const QRect &placement, QObject *parent = nullptr);
-    // Where a player's window sits in a panel of 263 x 196 or a little less: its border and
-    // title strip fall outside, so only the picture shows.
-    static QRect panelPlacement() { return QRect(-5, -33, 272, 232); }
+    // The player's window fills `host`.
+    explicit PreviewPlayer(QWidget *host, QObject *parent = nullptr);
     ~PreviewPlayer() override;
 
     // Ends every running viewcore, then starts this command and begins the search for its
@@ -34,7 +32,6 @@ public:
 
     // A window is embedded: the one test of whether the preview holds a player.
     bool isEmbedded() const { return m_window != 0; }
-    bool isSearching() const { return m_search.isActive(); }
     // The process started last still runs.
     bool isRunning() const { return m_run.isRunning(); }
     qint64 processId() const;
@@ -77,7 +74,6 @@ private:
     void endLater(QProcess *process);
 
     QPointer<QWidget> m_host;
-    QRect m_placement;
     ToolRun m_run{ToolStartup::Convert};
     QTimer m_search;
     int m_searchTries = kSearchTries;

@@ -240,15 +240,16 @@ void TForm1::UpdateControlStates()
     progressEdit->setVisible(!running);
     ProgressBar1->setTextVisible(running);
 
-    const bool playing = m_preview == PreviewState::Playing;
+    const PreviewState preview = m_previewSession->state();
+    const bool playing = preview == PreviewState::Playing;
     // Play and Pause share a place: the keyboard's focus goes over to the one that shows.
     const bool playPauseFocused = previewBtn->hasFocus() || pauseBtn->hasFocus();
     previewBtn->setVisible(!playing);
-    previewBtn->setEnabled(m_preview != PreviewState::Idle && !playing);
+    previewBtn->setEnabled(preview != PreviewState::Idle && !playing);
     pauseBtn->setVisible(playing);
     pauseBtn->setEnabled(playing);
-    stopBtn->setEnabled(playing || m_preview == PreviewState::Paused);
-    TrackBar1->setEnabled(m_preview != PreviewState::Idle && m_preview != PreviewState::Armed);
+    stopBtn->setEnabled(m_previewSession->isEmbedded());
+    TrackBar1->setEnabled(preview != PreviewState::Idle && preview != PreviewState::Armed);
     if (playPauseFocused) {
         TPictureButton *shown = playing ? pauseBtn : previewBtn;
         if (shown->isEnabled())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/previewsession.h"
 #include "ui/destinationhistory.h"
 
 #include <QObject>
@@ -33,12 +34,9 @@ class TSettingFrm;
 class TtrimFrm;
 class TCropFrm;
 class TEffectFrm;
-class TrimPlayer;
 class TSkinDialog;
 struct TStartRecord;
 class PreviewPlayer;
-class ToolRun;
-class QTimer;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
 // area and the bar of output settings.
@@ -73,14 +71,8 @@ public:
     bool conversionRunning() const;
 
     // What the preview area is doing; with the list and the run it decides the controls' states.
-    enum class PreviewState {
-        Idle,    // nothing to play: Play, Stop and the slider are off
-        Armed,   // files are listed but no row was made current yet: Play is on
-        Loaded,  // a row's source is ready: Play and the slider are on
-        Playing, // the player runs: Pause in Play's place, Stop on
-        Paused,  // the player is paused: Play back, Stop on
-    };
-    PreviewState previewState() const { return m_preview; }
+    using PreviewState = PreviewSession::State;
+    PreviewState previewState() const { return m_previewSession->state(); }
     // Sets every control's enabled and shown state from the list, the run and the preview.
     // Called wherever one of those changes; nothing else sets those states.
     void UpdateControlStates();
@@ -126,8 +118,8 @@ private:
     void wireSignals();
     void setupJobList();
     void moveSelectedRow(int direction);
-    // Puts the preview back to its empty look; `closePlayer` also ends an open player.
-    void resetPreview(bool closePlayer);
+    // Puts the preview back to its empty look, without a source or a player.
+    void resetPreview();
     void ClosePlayer();
 
     void setupRun();
@@ -147,7 +139,8 @@ private:
     TlogFrm *m_log;
     DestinationHistory m_history;
     bool m_destroyed = false;
-    PreviewState m_preview = PreviewState::Idle;
+    // The preview: its player, state, clock, slider position and snapshots.
+    PreviewSession *m_previewSession = new PreviewSession(this);
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
     // The log window went away with the minimised application and comes back with it.
@@ -169,10 +162,6 @@ public:
     QString PreviousDestination;
     // Where snapshots go: the folder of the row made current last.
     QString SnapshotFolder;
-    // What the preview plays: set when a row is made current.
-    QString PreviewSource;
-    QString PreviewDurationText;
-    int PreviewDuration = 0;
 
     // The about box once it has been opened (it is kept), else null.
     TaboutFrm *aboutFrm() const { return m_about; }
@@ -276,7 +265,7 @@ public:
     TEffectFrm *effectFrm() const { return m_effect; }
     // Makes the player the trim dialog plays with in the given panel (viewcore, set up with
     // the window); while it is empty the dialog has no Play.
-    std::function<std::unique_ptr<TrimPlayer>(QWidget *panel)> trimPlayerFactory;
+    std::function<std::unique_ptr<EmbeddedPlayer>(QWidget *panel)> trimPlayerFactory;
 
 public slots:
     void trimBtnClick();
@@ -296,11 +285,15 @@ private:
     // ---- end of the edit dialogs
     // ---- Preview player and snapshots
 public:
-    // The second of the file the player shows: the slider's second at its start, one more a tick.
-    int PreviewClock = 0;
-    // The embedded player (PlayerWindow is its window) and the one-second tick that drives the clock.
+    // The preview's session, which owns its state; the window maps it onto its controls.
+    PreviewSession *previewSession() const { return m_previewSession; }
+    // The embedded player (PlayerWindow is its window).
     PreviewPlayer *player() const { return m_player; }
-    QTimer *PreviewTimer = nullptr;
+    // What the preview plays (set when a row is made current or played) and the second it shows.
+    QString PreviewSource() const { return m_previewSession->source(); }
+    QString PreviewDurationText() const { return m_previewSession->durationText(); }
+    int PreviewDuration() const { return m_previewSession->duration(); }
+    int PreviewClock() const { return m_previewSession->clock(); }
 
 public slots:
     void previewBtnClick();
@@ -314,14 +307,12 @@ public slots:
 private:
     void wirePreview();
     bool trackBarEvent(QEvent *event);
-    void playerAdopted();
-    // Back to the start of the file with no player: the end of the file, or a player that quit.
-    void endPreview();
-    // The state the preview rests in without a player.
-    PreviewState previewRestState() const;
+    // Makes the job of `row` the preview's source and shows its name.
+    void loadPreviewJob(int row);
+    // A line about a player or a snapshot, for the log window.
+    void logPreviewLine(const QString &text);
 
     PreviewPlayer *m_player = nullptr;
-    ToolRun *m_snapshotRun = nullptr;
     // ---- end of preview player and snapshots
 
 public:

@@ -2,32 +2,27 @@
 // stores what the dialog hands back only when it closes with OK.
 #include "ui/mainwindow.h"
 
-#include "base/clocktext.h"
 #include "edits/cropdialog.h"
 #include "edits/effectdialog.h"
-#include "edits/timeedit.h"
 #include "edits/trimdialog.h"
-#include "edits/trimplayer.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
-#include "ui/logwindow.h"
+#include "preview/viewcoreplayer.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
 
 #include <QScopeGuard>
-#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QDialog>
 
 void TForm1::wireEdits()
 {
     connect(trimBtn, &TPictureButton::clicked, this, &TForm1::trimBtnClick);
     connect(CropBtn, &TPictureButton::clicked, this, &TForm1::CropBtnClick);
     connect(effectBtn, &TPictureButton::clicked, this, &TForm1::effectBtnClick);
-    trimPlayerFactory = [this](QWidget *panel) {
-        return std::make_unique<ViewcoreTrimPlayer>(panel, [this](const QString &text) {
-            if (m_log)
-                m_log->append(text + QStringLiteral("\r\n"), true);
-        });
+    // The dialog's player: one blank after the quoted file, and a shorter search.
+    trimPlayerFactory = [](QWidget *panel) {
+        return std::make_unique<ViewcorePlayer>(panel, ViewcorePlayer::Options{true, 31});
     };
 }
 
@@ -71,29 +66,19 @@ void TForm1::trimBtnClick()
     if (row < 0)
         return;
     const std::shared_ptr<TStartRecord> job = m_jobs->recordPtr(row);
-    // The clock texts are read before anything is shown: a file of unknown length stops here
-    // with the conversion error.
-    const QString total = job->Duration.left(8);
-    ClockTextToSeconds(total);
-    ClockTextToSeconds(job->StartTime);
-    ClockTextToSeconds(job->ClipLength);
-
     if (!m_trim) {
         m_trim = new TtrimFrm(this);
         if (trimPlayerFactory)
             m_trim->setPlayer(trimPlayerFactory(m_trim->playpanel));
+        connect(m_trim->session(), &PreviewSession::message, this, &TForm1::logPreviewLine);
     }
-    // The main preview stops before the dialog plays.
-    if (stopBtn->isEnabled())
-        stopBtn->click();
-    m_trim->TrimSource = job->SourceFile;
-    m_trim->TrimTotal = total;
-    m_trim->TrimStart = job->StartTime;
-    m_trim->TrimLength = job->ClipLength;
-    if (!execEditDialog(m_trim, job))
-        return;
-    job->StartTime = m_trim->edit1->text();
-    job->ClipLength = m_trim->Edit3->text();
+    // A file of unknown length stops here with the conversion error, before anything shows.
+    m_trim->loadFrom(*job);
+    // The main preview stops before the dialog plays, whatever it was doing, even while its
+    // player's window is still looked for (when Stop is not on yet).
+    stopBtnClick();
+    if (execEditDialog(m_trim, job))
+        m_trim->storeInto(*job);
 }
 
 void TForm1::CropBtnClick()

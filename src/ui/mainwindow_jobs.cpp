@@ -207,8 +207,8 @@ void TForm1::fileAdded(const AddOutcome &out, const QString &destination)
         return;
     }
     // The first file of an empty list makes Play ready.
-    if (m_jobs->rowCount() == 0 && m_preview == PreviewState::Idle)
-        m_preview = PreviewState::Armed;
+    if (m_jobs->rowCount() == 0)
+        m_previewSession->arm();
     m_jobs->append(out.row);
     pathdir->setText(destination);
 }
@@ -216,14 +216,13 @@ void TForm1::fileAdded(const AddOutcome &out, const QString &destination)
 void TForm1::delBtnClick()
 {
     m_jobs->removeRowList(SelectedRows(selection()));
-    resetPreview(false);
-    ClosePlayer();
+    resetPreview();
 }
 
 void TForm1::clearBtnClick()
 {
     m_jobs->clear();
-    resetPreview(true);
+    resetPreview();
 }
 
 void TForm1::mUpBtnClick()
@@ -251,18 +250,3 @@ void TForm1::moveSelectedRow(int direction)
     listview->scrollTo(moved);
 }
 
-void TForm1::resetPreview(bool closePlayer)
-{
-    videoNamelabel->setText(QStringLiteral("Preview the source file"));
-    videoNamelabel->adjustSize();
-    TrackBar1->setValue(0);
-    pretimeLabel->setText(QStringLiteral("00:00:00 / 00:00:00"));
-    PreviewSource.clear();
-    PreviewDurationText.clear();
-    PreviewDuration = 0;
-    PreviewClock = 0;
-    m_preview = PreviewState::Idle;
-    UpdateControlStates();
-    if (closePlayer)
-        ClosePlayer();
-}

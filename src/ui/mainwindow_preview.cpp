@@ -1,14 +1,13 @@
-// TForm1's preview: playing the selected file inside playpanel, the slider and clock, and
-// snapshots of the shown second.
+// TForm1's preview controls: the preview session (src/preview) plays the selected file inside
+// playpanel and keeps the clock; here its state and position are shown on the buttons, the
+// slider and the labels, and the buttons' handlers hand over to it.
 #include "ui/mainwindow.h"
 
 #include "base/clocktext.h"
-#include "base/toolsettings.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
-#include "platform/toolprocess.h"
-#include "preview/previewcommand.h"
 #include "preview/previewplayer.h"
+#include "preview/viewcoreplayer.h"
 #include "ui/logwindow.h"
 #include "widgets/eventhook.h"
 #include "widgets/imagepanel.h"
@@ -25,136 +24,100 @@
 
 void TForm1::wirePreview()
 {
-    m_player = new PreviewPlayer(playpanel, PreviewPlayer::panelPlacement(), this);
-    m_snapshotRun = new ToolRun(ToolStartup::Snapshot, this);
-    PreviewTimer = new QTimer(this);
-    PreviewTimer->setInterval(1000);
-    connect(PreviewTimer, &QTimer::timeout, this, &TForm1::PreviewTick);
-    connect(m_player, &PreviewPlayer::adopted, this, &TForm1::playerAdopted);
-    connect(m_player, &PreviewPlayer::message, this, [this](const QString &text) {
-        if (m_log)
-            m_log->append(text + QStringLiteral("\r\n"), true);
-    });
+    auto viewcore = std::make_unique<ViewcorePlayer>(playpanel, ViewcorePlayer::Options{});
+    m_player = viewcore->player();
+    PreviewSession *session = m_previewSession;
+    session->setPlayer(std::move(viewcore));
+    connect(session, &PreviewSession::message, this, &TForm1::logPreviewLine);
+    connect(session, &PreviewSession::stateChanged, this, &TForm1::UpdateControlStates);
+    connect(session, &PreviewSession::durationChanged, TrackBar1, [this](int seconds) { TrackBar1->setRange(0, seconds); });
+    connect(session, &PreviewSession::positionChanged, TrackBar1, &QSlider::setValue);
+    connect(TrackBar1, &QSlider::valueChanged, session, &PreviewSession::setPosition);
+    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     connect(previewBtn, &TPictureButton::clicked, this, &TForm1::previewBtnClick);
     connect(pauseBtn, &TPictureButton::clicked, this, &TForm1::pauseBtnClick);
     connect(stopBtn, &TPictureButton::clicked, this, &TForm1::stopBtnClick);
     connect(snapshotBtn, &TPictureButton::clicked, this, &TForm1::snapshotBtnClick);
     connect(shotDirButton, &TPictureButton::clicked, this, &TForm1::shotDirButtonClick);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     EventHook::install(TrackBar1, &m_hookLifetime, [this](QEvent *e) { return trackBarEvent(e); });
 }
 
-TForm1::PreviewState TForm1::previewRestState() const
+void TForm1::logPreviewLine(const QString &text)
 {
-    if (!PreviewSource.isEmpty())
-        return PreviewState::Loaded;
-    return m_jobs->rowCount() > 0 ? PreviewState::Armed : PreviewState::Idle;
+    if (m_log)
+        m_log->append(text + QStringLiteral("\r\n"), true);
+}
+
+void TForm1::loadPreviewJob(int row)
+{
+    const TStartRecord &job = m_jobs->record(row);
+    m_previewSession->load(job.SourceFile, job.Duration); // "--:--:--" stops here
+    videoNamelabel->setText(ShortenForLabel(QFileInfo(job.SourceFile).fileName()));
+    videoNamelabel->setToolTip(job.SourceFile);
+    videoNamelabel->adjustSize();
+    TrackBar1Change();
 }
 
 void TForm1::previewBtnClick()
 {
-    if (m_player->isEmbedded()) {
-        // Resume: whatever row is selected meanwhile, the paused player goes on.
-        PreviewTimer->start();
-        m_player->togglePause();
-        m_preview = PreviewState::Playing;
-        UpdateControlStates();
+    // Resume: whatever row is selected meanwhile, the paused player goes on.
+    if (m_previewSession->isEmbedded()) {
+        m_previewSession->play();
         return;
     }
-
     const int row = RequireSelectedJob();
     if (row < 0)
         return;
     listEdit->hide();
-    const TStartRecord &job = m_jobs->record(row);
-    PreviewDuration = ClockTextToSeconds(job.Duration);
-    PreviewDurationText = job.Duration;
-    PreviewSource = job.SourceFile;
-    videoNamelabel->setText(ShortenForLabel(QFileInfo(PreviewSource).fileName()));
-    videoNamelabel->setToolTip(PreviewSource);
-    videoNamelabel->adjustSize();
-    m_preview = PreviewState::Loaded;
-    UpdateControlStates();
     // A second chosen on the slider before Play is where playback starts (kept inside the range).
-    TrackBar1->setRange(0, PreviewDuration);
-    pretimeLabel->setText(QStringLiteral("00:00:00 / ") + PreviewDurationText);
-    pretimeLabel->adjustSize();
-
-    PreviewClock = TrackBar1->value();
+    loadPreviewJob(row);
     // Ends every player still running (one a seek left behind, one never embedded) first.
-    m_player->start(PreviewCommand(AccessToken(), PreviewSource, PreviewClock));
-}
-
-void TForm1::playerAdopted()
-{
-    PreviewTimer->start();
-    m_preview = PreviewState::Playing;
-    UpdateControlStates();
+    m_previewSession->play();
 }
 
 void TForm1::pauseBtnClick()
 {
-    m_player->togglePause();
-    m_preview = PreviewState::Paused;
-    UpdateControlStates();
-    PreviewTimer->stop();
+    m_previewSession->pause();
 }
 
 void TForm1::PreviewTick()
 {
-    // A player that quit on its own (its file ended early or broke) is not counted on.
-    if (!m_player->isRunning()) {
-        if (m_log && PreviewClock < PreviewDuration)
-            m_log->append(QStringLiteral("The player ended before the end of the file.\r\n"), true);
-        endPreview();
-        return;
-    }
-    ++PreviewClock;
-    if (PreviewClock <= PreviewDuration) {
-        TrackBar1->setValue(PreviewClock);
-        pretimeLabel->setText(SecondsToClockText(PreviewClock) + QStringLiteral(" / ") + PreviewDurationText);
-        pretimeLabel->adjustSize();
-        return;
-    }
-    endPreview();
-}
-
-void TForm1::endPreview()
-{
-    ClosePlayer();
-    m_preview = previewRestState();
-    UpdateControlStates();
-    TrackBar1->setValue(0);
-    pretimeLabel->setText(QStringLiteral("00:00:00 / ") + PreviewDurationText);
-    pretimeLabel->adjustSize();
+    m_previewSession->tick();
 }
 
 void TForm1::ClosePlayer()
 {
-    // Also ends a player still being looked for, so none is left behind.
-    if (m_player)
-        m_player->close();
-    if (PreviewTimer)
-        PreviewTimer->stop();
+    m_previewSession->close();
 }
 
 void TForm1::stopBtnClick()
 {
-    PreviewTimer->stop();
-    TrackBar1->setValue(0);
-    PreviewClock = 0;
-    ClosePlayer();
-    m_preview = previewRestState();
-    UpdateControlStates();
+    m_previewSession->stop();
     if (SelectedRows(selection()).isEmpty()) {
         videoNamelabel->setText(QStringLiteral("Preview the source file"));
         videoNamelabel->adjustSize();
     }
 }
 
+void TForm1::resetPreview()
+{
+    m_previewSession->unload();
+    videoNamelabel->setText(QStringLiteral("Preview the source file"));
+    videoNamelabel->adjustSize();
+    pretimeLabel->setText(QStringLiteral("00:00:00 / 00:00:00"));
+    pretimeLabel->adjustSize();
+}
+
+void TForm1::LoadPreviewSource(int row)
+{
+    stopBtnClick();
+    loadPreviewJob(row);
+    m_previewSession->setPosition(0);
+}
+
 void TForm1::TrackBar1Change()
 {
-    pretimeLabel->setText(SecondsToClockText(TrackBar1->value()) + QStringLiteral(" / ") + PreviewDurationText);
+    pretimeLabel->setText(SecondsToClockText(TrackBar1->value()) + QStringLiteral(" / ") + PreviewDurationText());
     pretimeLabel->adjustSize();
 }
 
@@ -162,6 +125,8 @@ bool TForm1::trackBarEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        // The mouse decides the second: the tick leaves the slider alone until it lets go.
+        m_previewSession->setHeld(true);
         moveEdit->show();
         moveEdit->raise();
         break;
@@ -173,16 +138,16 @@ bool TForm1::trackBarEvent(QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        // After the slider has taken the release, so its position is final.
+        // After the slider has taken the release, so its position is final: playing starts at
+        // the slider's second, whatever the preview was doing.
         QTimer::singleShot(0, this, [this] {
-            PreviewTimer->stop();
-            // The player that ran is ended by name by the start that follows.
-            m_player->forget();
-            m_preview = previewRestState();
-            UpdateControlStates();
-            previewBtnClick();
+            m_previewSession->setHeld(false);
             moveEdit->hide();
-            TrackBar1Change();
+            if (RequireSelectedJob() < 0)
+                return; // a player that runs goes on, under its buttons
+            // The player that ran is ended by the start that follows.
+            m_previewSession->forget();
+            previewBtnClick();
         });
         break;
     default:
@@ -193,22 +158,7 @@ bool TForm1::trackBarEvent(QEvent *event)
 
 void TForm1::snapshotBtnClick()
 {
-    if (!m_player->isEmbedded() || SnapshotFolder.isEmpty() || !QFileInfo(SnapshotFolder).isDir())
-        return;
-    const QString output = SnapshotFileName(SnapshotFolder, PreviewSource, PreviewClock);
-    const ToolCommand command = SnapshotCommand(AccessToken(), PreviewSource, PreviewClock, output);
-    if (m_log)
-        m_log->append(command.text() + QStringLiteral("\r\n"), true);
-    // The encoder never writes over a file: a second snapshot of the same second leaves the first.
-    if (QFileInfo::exists(output)) {
-        if (m_log)
-            m_log->append(output + QStringLiteral(" exists already; it is kept.\r\n"), true);
-        return;
-    }
-    if (!StartTool(command, *m_snapshotRun) && m_log)
-        m_log->append(QStringLiteral("The snapshot could not be started: ") + m_snapshotRun->errorText()
-                          + QStringLiteral("\r\n"),
-                      true);
+    m_previewSession->snapshot(SnapshotFolder);
 }
 
 void TForm1::shotDirButtonClick()

@@ -120,23 +120,6 @@ void TForm1::makeRowCurrent(int row)
     SnapshotFolder = pathdir->text();
 }
 
-void TForm1::LoadPreviewSource(int row)
-{
-    stopBtnClick();
-    const TStartRecord &job = m_jobs->record(row);
-    m_preview = PreviewState::Loaded;
-    UpdateControlStates();
-    PreviewSource = job.SourceFile;
-    PreviewDurationText = job.Duration;
-    PreviewDuration = ClockTextToSeconds(job.Duration); // "--:--:--" stops the row click here
-    videoNamelabel->setText(ShortenForLabel(QFileInfo(job.SourceFile).fileName()));
-    videoNamelabel->setToolTip(job.SourceFile);
-    videoNamelabel->adjustSize();
-    pretimeLabel->setText(QStringLiteral("00:00:00 / ") + job.Duration);
-    pretimeLabel->adjustSize();
-    TrackBar1->setRange(0, PreviewDuration);
-    TrackBar1->setValue(0);
-}
 
 void TForm1::listEditChange()
 {

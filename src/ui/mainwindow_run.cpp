@@ -105,7 +105,7 @@ void TForm1::sessionEndRequested(QSessionManager &manager)
 {
     if (!conversionUnderWay()) {
         // The session may end; a playing preview stops first.
-        ClosePlayer();
+        stopBtnClick();
         return;
     }
     manager.cancel();
@@ -124,7 +124,7 @@ void TForm1::sleepAnnounced()
     if (conversionUnderWay())
         showSystemMessage(ConversionGuard::sleepRefusedText());
     else
-        ClosePlayer();
+        stopBtnClick();
 }
 
 bool TForm1::conversionRunning() const

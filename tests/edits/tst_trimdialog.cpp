@@ -3,7 +3,6 @@
 #include "edits/selectionslider.h"
 #include "edits/timeedit.h"
 #include "edits/trimdialog.h"
-#include "edits/trimplayer.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
 #include "widgets/dialogparts.h"
@@ -20,7 +19,7 @@ namespace {
 
 // A scripted stand-in for the player: it only records what the dialog asks of it, so the
 // dialog's own clock (its tick, the seek rule, the end of the file) can be driven tick by tick.
-class ScriptedTrimPlayer : public TrimPlayer
+class ScriptedTrimPlayer : public EmbeddedPlayer
 {
 public:
     explicit ScriptedTrimPlayer(QStringList *calls) : m_calls(calls) {}
@@ -324,22 +323,22 @@ private slots:
         QVERIFY(!d->playBtn->isEnabled());
         QVERIFY(!d->pauseBtn->isVisible());
         d->playBtnClick(); // nothing to play with: nothing happens
-        QVERIFY(!d->TrimTimer.isActive());
-        QVERIFY(!d->TrimPlayerWindow);
+        QVERIFY(!d->TrimTimer().isActive());
+        QVERIFY(!d->TrimPlayerWindow());
     }
 
     void playerFollowsTheTick()
     {
         auto *player = new ScriptedTrimPlayer(&calls);
-        d->setPlayer(std::unique_ptr<TrimPlayer>(player));
+        d->setPlayer(std::unique_ptr<EmbeddedPlayer>(player));
         open("00:00:05", "00:00:01", "00:00:03");
         QVERIFY(d->playBtn->isEnabled());
 
         d->playBtn->click();
         QCOMPARE(calls, QStringList{"start clip.mp4 0"});
-        QVERIFY(d->TrimPlayerWindow);
-        QVERIFY(d->TrimTimer.isActive());
-        QCOMPARE(d->TrimTimer.interval(), 1000);
+        QVERIFY(d->TrimPlayerWindow());
+        QVERIFY(d->TrimTimer().isActive());
+        QCOMPARE(d->TrimTimer().interval(), 1000);
         QVERIFY(d->pauseBtn->isVisible() && d->pauseBtn->isEnabled());
         QVERIFY(!d->playBtn->isVisible());
 
@@ -351,7 +350,7 @@ private slots:
         d->TrackBar1->setValue(3);
         d->TrimTick();
         QCOMPARE(calls.last(), QString("start clip.mp4 3"));
-        QCOMPARE(d->TrimClock, 3);
+        QCOMPARE(d->TrimClock(), 3);
 
         // Marking from the playing slider.
         d->endBtn->click();
@@ -361,7 +360,7 @@ private slots:
         // Pause, and resume where it was: the same player goes on.
         d->pauseBtn->click();
         QCOMPARE(calls.last(), QString("P"));
-        QVERIFY(!d->TrimTimer.isActive());
+        QVERIFY(!d->TrimTimer().isActive());
         QVERIFY(d->playBtn->isVisible() && d->playBtn->isEnabled());
         d->playBtn->click();
         QCOMPARE(calls.last(), QString("P"));
@@ -373,8 +372,8 @@ private slots:
         QCOMPARE(d->TrackBar1->value(), 5);
         d->TrimTick();
         QCOMPARE(calls.last(), QString("Q"));
-        QVERIFY(!d->TrimTimer.isActive());
-        QVERIFY(!d->TrimPlayerWindow);
+        QVERIFY(!d->TrimTimer().isActive());
+        QVERIFY(!d->TrimPlayerWindow());
         QCOMPARE(d->TrackBar1->value(), 1);
         QCOMPARE(d->StaticText1->text(), QString("00:00:01"));
         QVERIFY(d->playBtn->isVisible() && !d->pauseBtn->isVisible());
@@ -384,12 +383,12 @@ private slots:
     {
         auto *player = new ScriptedTrimPlayer(&calls);
         player->windowAppears = false;
-        d->setPlayer(std::unique_ptr<TrimPlayer>(player));
+        d->setPlayer(std::unique_ptr<EmbeddedPlayer>(player));
         open("00:02:00", "00:00:00", "00:02:00");
         d->playBtn->click();
         QCOMPARE(calls, QStringList{"start clip.mp4 0"});
-        QVERIFY(!d->TrimPlayerWindow);
-        QVERIFY(!d->TrimTimer.isActive());
+        QVERIFY(!d->TrimPlayerWindow());
+        QVERIFY(!d->TrimTimer().isActive());
         QVERIFY(d->playBtn->isVisible() && d->playBtn->isEnabled());
         QVERIFY(messages.isEmpty());
         // The one that started without a window is ended with the dialog.
@@ -414,7 +413,7 @@ private slots:
         d->setPlayer(std::make_unique<ScriptedTrimPlayer>(&calls));
         open("00:02:00", "00:00:00", "00:02:00");
         d->playBtn->click();
-        QVERIFY(d->TrimTimer.isActive());
+        QVERIFY(d->TrimTimer().isActive());
         if (how == "OK")
             d->BitBtn3->click();
         else if (how == "Cancel")
@@ -428,8 +427,8 @@ private slots:
             QApplication::sendEvent(d.get(), &deactivate);
         }
         QCOMPARE(calls.last(), QString("end"));
-        QVERIFY(!d->TrimTimer.isActive());
-        QVERIFY(!d->TrimPlayerWindow);
+        QVERIFY(!d->TrimTimer().isActive());
+        QVERIFY(!d->TrimPlayerWindow());
         QVERIFY(!d->playBtn->isHidden() && d->playBtn->isEnabled());
         QVERIFY(d->pauseBtn->isHidden());
         if (result >= 0) {

@@ -11,8 +11,8 @@
 #include "edits/selectionslider.h"
 #include "edits/timeedit.h"
 #include "edits/trimdialog.h"
-#include "edits/trimplayer.h"
 #include "preview/previewplayer.h"
+#include "preview/viewcoreplayer.h"
 #include "widgets/dialogparts.h"
 #include "widgets/imagepanel.h"
 #include "widgets/skintitlebar.h"
@@ -29,7 +29,7 @@ QList<qint64> ourPlayers()
 
 PreviewPlayer *playerOf(TtrimFrm *trim)
 {
-    auto *player = dynamic_cast<ViewcoreTrimPlayer *>(trim->player());
+    auto *player = dynamic_cast<ViewcorePlayer *>(trim->player());
     return player ? player->player() : nullptr;
 }
 
@@ -90,7 +90,7 @@ void TestTrimPlayer::addMarks()
 bool TestTrimPlayer::play(TtrimFrm *trim)
 {
     trim->playBtn->click();
-    if (QTest::qWaitFor([trim] { return trim->TrimPlayerWindow; }, 8000))
+    if (QTest::qWaitFor([trim] { return trim->TrimPlayerWindow(); }, 8000))
         return true;
     qWarning("%s", qPrintable(f.log->text()));
     return false;
@@ -123,7 +123,8 @@ void TestTrimPlayer::playsAndMarks()
         QCOMPARE(TestSupport::argumentsOf(pid).mid(2),
                  (QStringList{"-ss", "0", "-x", "320", "-y", "240", m_source}));
         QVERIFY(QTest::qWaitFor([&] { return m_x.isInside(window, quint32(trim->playpanel->winId())); }, 1500));
-        QTRY_COMPARE_WITH_TIMEOUT(m_x.sizeOf(window), QSize(272, 232), 1500);
+        // It fills the panel (whose picture tst_previewpicture looks at).
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.sizeOf(window), trim->playpanel->size(), 1500);
         QVERIFY(trim->pauseBtn->isVisible() && !trim->playBtn->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(trim->isActiveWindow(), 2000);
 
@@ -150,9 +151,9 @@ void TestTrimPlayer::playsAndMarks()
 
         // A seek while it plays: a new player at the slider's second by the next tick.
         trim->TrackBar1->setValue(2);
-        QVERIFY(QTest::qWaitFor([&] { return playerOf(trim)->processId() != pid && trim->TrimPlayerWindow; }, 9000));
+        QVERIFY(QTest::qWaitFor([&] { return playerOf(trim)->processId() != pid && trim->TrimPlayerWindow(); }, 9000));
         QCOMPARE(TestSupport::argumentsOf(player->processId()).mid(2, 2), (QStringList{"-ss", "2"}));
-        QVERIFY(trim->TrimClock >= 2);
+        QVERIFY(trim->TrimClock() >= 2);
         QVERIFY(!ourPlayers().contains(pid));
         QCOMPARE(ourPlayers().size(), 1);
 
@@ -198,7 +199,7 @@ void TestTrimPlayer::leavingEndsThePlayer()
             QVERIFY(other.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(!trim->isActiveWindow(), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!ourPlayers().contains(pid), 3000);
-            QVERIFY(!trim->TrimPlayerWindow && !trim->TrimTimer.isActive());
+            QVERIFY(!trim->TrimPlayerWindow() && !trim->TrimTimer().isActive());
             QVERIFY(trim->playBtn->isEnabled() && trim->pauseBtn->isHidden());
             QVERIFY(trim->isVisible());
             other.kill();

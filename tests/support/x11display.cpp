@@ -124,6 +124,14 @@ QSize X11Display::sizeOf(quint32 window)
     return size;
 }
 
+QRect X11Display::geometryOf(quint32 window)
+{
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    const QRect rect = g ? QRect(g->x, g->y, g->width, g->height) : QRect();
+    free(g);
+    return rect;
+}
+
 bool X11Display::isShown(quint32 window)
 {
     xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(

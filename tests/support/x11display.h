@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +31,7 @@ public:
     QString titleOf(quint32 window);
     quint32 pidOf(quint32 window);              // _NET_WM_PID; 0 when missing
     QSize sizeOf(quint32 window);               // empty when the window is gone
+    QRect geometryOf(quint32 window);           // in its parent's coordinates; empty when gone
     bool isShown(quint32 window);               // mapped, and every window above it too
     quint32 parentOf(quint32 window);           // 0 when the window is gone
     bool isInside(quint32 window, quint32 ancestor); // ancestor is above window in the tree

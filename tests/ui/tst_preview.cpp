@@ -8,6 +8,7 @@
 #include "preview/previewplayer.h"
 #include "x11display.h"
 
+#include "edits/trimdialog.h"
 #include "widgets/imagepanel.h"
 
 #include <QtWidgets/QLabel>
@@ -45,6 +46,9 @@ private slots:
     void seekStartsAtTheSlidersSecond();
     void leavesNoPlayer_data();
     void leavesNoPlayer();
+    void trimStopsThePreview_data();
+    void trimStopsThePreview();
+    void allowedSleepStopsThePreview();
     void takesOnlyItsOwnWindow();
     void badInput_data();
     void badInput();
@@ -120,7 +124,8 @@ void TestPreview::playsInsideThePanel()
     QCOMPARE(qint64(m_x.pidOf(window)), w.player()->processId());
     QCOMPARE(argumentsOf(w.player()->processId()).last(), f.path(name));
     QVERIFY(QTest::qWaitFor([&] { return m_x.isInside(window, quint32(w.winId())); }, 1500));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.sizeOf(window), QSize(272, 232), 1500);
+    // It fills the panel (whose picture tst_previewpicture looks at).
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.sizeOf(window), w.playpanel->size(), 1500);
     QCOMPARE(w.previewState(), TForm1::PreviewState::Playing);
     QVERIFY(w.pauseBtn->isVisible() && !w.previewBtn->isVisible() && w.stopBtn->isEnabled());
 
@@ -130,7 +135,7 @@ void TestPreview::playsInsideThePanel()
     const QImage second = panelPicture();
     QVERIFY(!first.isNull());
     QVERIFY2(first != second, "the picture in the panel does not move");
-    QVERIFY(w.PreviewClock >= 1);
+    QVERIFY(w.PreviewClock() >= 1);
 
     // Paused from the keyboard: Space on the focused Pause, and the focus goes over to Play.
     w.activateWindow();
@@ -141,12 +146,12 @@ void TestPreview::playsInsideThePanel()
     QVERIFY(w.previewBtn->isVisible() && w.previewBtn->isEnabled() && !w.pauseBtn->isVisible());
     QVERIFY(w.previewBtn->hasFocus());
     QVERIFY(w.stopBtn->isEnabled());
-    const int clock = w.PreviewClock;
+    const int clock = w.PreviewClock();
     QTest::qWait(500);
     const QImage still = panelPicture();
     QTest::qWait(1000);
     QCOMPARE(panelPicture(), still);
-    QCOMPARE(w.PreviewClock, clock);
+    QCOMPARE(w.PreviewClock(), clock);
 
     // Resume: the same player goes on from the paused second.
     const qint64 pid = w.player()->processId();
@@ -154,7 +159,7 @@ void TestPreview::playsInsideThePanel()
     QCOMPARE(w.previewState(), TForm1::PreviewState::Playing);
     QVERIFY(w.pauseBtn->hasFocus());
     QCOMPARE(w.player()->processId(), pid);
-    QTRY_COMPARE_WITH_TIMEOUT(w.PreviewClock, clock + 1, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(w.PreviewClock(), clock + 1, 1500);
 }
 
 void TestPreview::endsByItself()
@@ -183,7 +188,7 @@ void TestPreview::seekStartsAtTheSlidersSecond()
     QVERIFY(QTest::qWaitFor([&] { return w.player()->processId() != first && w.player()->isEmbedded(); }, 8000));
     const QStringList args = argumentsOf(w.player()->processId());
     QCOMPARE(args.mid(2, 3), (QStringList{"-ss", "2", "-x"}));
-    QCOMPARE(w.PreviewClock, 2);
+    QCOMPARE(w.PreviewClock(), 2);
     QVERIFY(!w.moveEdit->isVisible());
     QVERIFY(!ourPlayers().contains(first));
     QCOMPARE(ourPlayers().size(), 1);
@@ -223,10 +228,73 @@ void TestPreview::leavesNoPlayer()
     if (action != QLatin1String("close")) {
         QVERIFY(!w.player()->isEmbedded());
         QVERIFY(!w.stopBtn->isEnabled() && !w.pauseBtn->isVisible());
-        QCOMPARE(w.PreviewClock, 0);
+        QCOMPARE(w.PreviewClock(), 0);
     }
     QVERIFY(QTest::qWaitFor([&] { return !ourPlayers().contains(pid); }, 3000));
     QVERIFY(ourPlayers().isEmpty());
+}
+
+void TestPreview::trimStopsThePreview_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addRow("at once after Play, while its window is looked for") << "starting";
+    QTest::addRow("playing") << "playing";
+    QTest::addRow("paused") << "paused";
+}
+
+void TestPreview::trimStopsThePreview()
+{
+    QFETCH(QString, when);
+    TForm1 &w = *f.form;
+    const QString source = f.path(QStringLiteral("clip.mp4"));
+    QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("moving_320x240.mp4")), source));
+    f.addRow(source, f.folder(QStringLiteral("out")) + QStringLiteral("/x.mp4"), QStringLiteral("00:00:04"));
+    f.select({0});
+    w.LoadPreviewSource(0);
+    w.previewBtn->click();
+    if (when != QLatin1String("starting")) {
+        QVERIFY(QTest::qWaitFor([&] { return w.player()->isEmbedded(); }, 8000));
+        if (when == QLatin1String("paused"))
+            w.pauseBtn->click();
+    }
+    const qint64 pid = w.player()->processId();
+    QVERIFY(pid > 0);
+    bool checked = false;
+    QVERIFY(f.openDialog<TtrimFrm>(w.trimBtn, [&](TtrimFrm *) {
+        // Longer than the search for the player's window: nothing comes behind the dialog.
+        QTest::qWait(2500);
+        QVERIFY(!w.player()->isEmbedded());
+        QCOMPARE(w.previewState(), TForm1::PreviewState::Loaded);
+        QVERIFY(!w.stopBtn->isEnabled() && !w.pauseBtn->isVisible());
+        QVERIFY(!ourPlayers().contains(pid));
+        checked = true;
+    }));
+    QVERIFY(checked);
+    QCOMPARE(w.TrackBar1->value(), 0);
+    QCOMPARE(w.PreviewClock(), 0);
+}
+
+void TestPreview::allowedSleepStopsThePreview()
+{
+    QVERIFY(play(QStringLiteral("moving_320x240.mp4"), QStringLiteral("clip.mp4"), QStringLiteral("00:00:04"), 1));
+    TForm1 &w = *f.form;
+    QTRY_VERIFY_WITH_TIMEOUT(w.TrackBar1->value() >= 2, 3000);
+    const qint64 pid = w.player()->processId();
+    // No conversion runs: the sleep may go ahead, and the preview takes the Stop button's way.
+    w.sleepAnnounced();
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(w.previewState(), TForm1::PreviewState::Loaded);
+    QVERIFY(!w.player()->isEmbedded());
+    QVERIFY(w.previewBtn->isVisible() && w.previewBtn->isEnabled());
+    QVERIFY(!w.pauseBtn->isVisible() && !w.stopBtn->isEnabled());
+    QCOMPARE(w.TrackBar1->value(), 0);
+    QCOMPARE(w.PreviewClock(), 0);
+    QCOMPARE(w.pretimeLabel->text(), QStringLiteral("00:00:00 / 00:00:04"));
+    QVERIFY(QTest::qWaitFor([&] { return !ourPlayers().contains(pid); }, 3000));
+    // And Play starts anew from there.
+    w.previewBtn->click();
+    QVERIFY(QTest::qWaitFor([&] { return w.player()->isEmbedded(); }, 8000));
+    QCOMPARE(argumentsOf(w.player()->processId()).mid(2, 2), (QStringList{"-ss", "0"}));
 }
 
 void TestPreview::takesOnlyItsOwnWindow()
@@ -315,7 +383,7 @@ void TestPreview::snapshotHasThatSecond()
     w.previewBtn->click();
     QVERIFY(QTest::qWaitFor([&] { return w.player()->isEmbedded(); }, 8000));
     w.pauseBtn->click();
-    const int second = w.PreviewClock;
+    const int second = w.PreviewClock();
     QCOMPARE(second, 3);
     const QString shot = f.path(QStringLiteral("out/marks.mp4-3.bmp"));
     w.snapshotBtn->click();

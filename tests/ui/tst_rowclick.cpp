@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(f.form->videoNamelabel->text(), QString("clip.avi"));
         QCOMPARE(f.form->videoNamelabel->toolTip(), m_src + "/clip.avi");
         QCOMPARE(f.form->pretimeLabel->text(), QString("00:00:00 / 00:00:04"));
-        QCOMPARE(f.form->PreviewSource, m_src + "/clip.avi");
-        QCOMPARE(f.form->PreviewDuration, 4);
+        QCOMPARE(f.form->PreviewSource(), m_src + "/clip.avi");
+        QCOMPARE(f.form->PreviewDuration(), 4);
         QVERIFY(f.form->TrackBar1->isEnabled() && f.form->previewBtn->isEnabled());
         QCOMPARE(f.form->TrackBar1->maximum(), 4);
         QCOMPARE(f.form->TrackBar1->value(), 0);
@@ -247,13 +247,13 @@ private slots:
     {
         QFETCH(bool, clear);
         press(0, JobList::SourceColumn);
-        QCOMPARE(f.form->PreviewSource, m_src + "/clip.avi");
-        QCOMPARE(f.form->PreviewDuration, 4);
+        QCOMPARE(f.form->PreviewSource(), m_src + "/clip.avi");
+        QCOMPARE(f.form->PreviewDuration(), 4);
         f.select({0});
         (clear ? f.form->clearBtn : f.form->delBtn)->click();
         QCOMPARE(f.jobs()->rowCount(), clear ? 0 : 1);
-        QCOMPARE(f.form->PreviewSource, QString());
-        QCOMPARE(f.form->PreviewDuration, 0);
+        QCOMPARE(f.form->PreviewSource(), QString());
+        QCOMPARE(f.form->PreviewDuration(), 0);
         QCOMPARE(f.form->videoNamelabel->text(), QString("Preview the source file"));
         QCOMPARE(f.form->pretimeLabel->text(), QString("00:00:00 / 00:00:00"));
         QVERIFY(!f.form->previewBtn->isEnabled() && !f.form->TrackBar1->isEnabled());

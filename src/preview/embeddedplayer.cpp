@@ -1,0 +1,3 @@
+#include "preview/embeddedplayer.h"
+
+EmbeddedPlayer::~EmbeddedPlayer() = default;
