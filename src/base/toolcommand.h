@@ -14,7 +14,6 @@ public:
 
     // Appends a piece of text and the arguments it stands for.
     ToolCommand &add(const QString &textPiece, const QStringList &args = {});
-    int pieceCount() const { return int(m_pieces.size()); }
 
     const QString &tool() const { return m_tool; }
     QString text() const;

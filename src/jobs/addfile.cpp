@@ -9,10 +9,8 @@
 #include "profiles/profilestore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cmath>
 
 QString JoinFolder(const QString &folder, const QString &name)
@@ -20,25 +18,10 @@ QString JoinFolder(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-QString UniqueOutputName(const QString &folder, QString name, const QString &ext)
-{
-    while (QFileInfo::exists(JoinFolder(folder, name))) {
-        const int at = name.endsWith(ext) && !ext.isEmpty() ? name.size() - ext.size() : name.size();
-        name.insert(at, QStringLiteral("(new)"));
-        QThread::msleep(10);
-    }
-    return name;
-}
-
 static QString withExtension(const QString &name, const QString &ext)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return (dot < 0 ? name : name.left(dot)) + ext;
-}
-
-QString BuildOutputPath(const QString &folder, const QString &sourceName, const QString &ext)
-{
-    return JoinFolder(folder, UniqueOutputName(folder, withExtension(sourceName, ext), ext));
 }
 
 QString CheckDestinationFolder(const QString &text, const QString &homeDir, const QString &userDataDir)
@@ -88,34 +71,6 @@ AddOutcome ProbeCannotStart(const QString &name)
     out.message = QStringLiteral("Video or audio file: ") + QFileInfo(name).fileName()
                   + QStringLiteral("  is not valid and fails to load.");
     return out;
-}
-
-AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs)
-{
-    const QString source = QFileInfo(name).absoluteFilePath();
-    ToolRun probe(ToolStartup::Probe);
-    if (!StartTool(ProbeCommand(AccessToken(), source, ProbeScratchFile()), probe))
-        return ProbeCannotStart(name);
-    QString probeOutput;
-
-    // The add waits for its probe, but never forever: a probe that hangs is ended.
-    QElapsedTimer clock;
-    clock.start();
-    bool hung = false;
-    QProcess *p = probe.process();
-    while (p->state() != QProcess::NotRunning) {
-        probeOutput += ReadToolOutput(probe);
-        const int left = probeTimeoutMs - int(clock.elapsed());
-        if (left <= 0) {
-            hung = true;
-            p->kill();
-            p->waitForFinished(5000);
-            break;
-        }
-        p->waitForFinished(qMin(left, 100));
-    }
-    probeOutput += ReadToolOutput(probe);
-    return AddProbedFile(name, probeOutput, hung, choices);
 }
 
 namespace {

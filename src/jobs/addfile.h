@@ -6,11 +6,6 @@
 #include <QLocale>
 #include <QString>
 
-// "(new)" goes in front of `ext` at the end of `name` while `folder`/`name` exists; each try
-// waits 10 ms. Returns the name (not the path).
-QString UniqueOutputName(const QString &folder, QString name, const QString &ext);
-// Folder + name with the source's extension replaced by `ext`, made unique with "(new)".
-QString BuildOutputPath(const QString &folder, const QString &sourceName, const QString &ext);
 // `folder` joined with `name`, with one separator.
 QString JoinFolder(const QString &folder, const QString &name);
 
@@ -49,13 +44,9 @@ struct AddOutcome
     JobList::Row row;    // for Added
 };
 
-// Probes one file with the encoder tool and, when it passes, makes its row and record.
-// A probe that runs longer than `probeTimeoutMs` is ended and the file rejected. A picture size
-// that is not a number throws EConvertError (the add stops there).
-AddOutcome AddFile(const QString &name, AddChoices &choices, int probeTimeoutMs = 30000);
-
-// The two halves of AddFile, for probes run elsewhere: the outcome when the tool cannot be
-// started, and the outcome of a probe that has ended with `probeOutput` (`hung`: it was ended
-// for taking too long).
+// Adding one file, in two halves around its probe (run by AddQueue): the outcome when the tool
+// cannot be started, and the outcome of a probe that has ended with `probeOutput` (`hung`: it
+// was ended for taking too long). When the probe passes, the file's row and record are made; a
+// picture size that is not a number throws EConvertError (the add stops there).
 AddOutcome ProbeCannotStart(const QString &name);
 AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool hung, AddChoices &choices);

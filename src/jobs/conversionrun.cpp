@@ -5,6 +5,7 @@
 #include "base/toolsettings.h"
 #include "jobs/encodercommand.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -28,6 +29,9 @@ ConversionRun::ConversionRun(JobList *jobs, QObject *parent)
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ConversionRun::Timer1Timer);
     connect(&m_encoder, &ToolRun::finished, this, &ConversionRun::encoderExited);
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &ConversionRun::nextRow);
 }
 
 int ConversionRun::Percentage(int seconds, int totalSeconds)
@@ -62,12 +66,14 @@ bool ConversionRun::start()
     m_summary = Summary();
     emit runStarted();
     // The rows are walked from the event loop, so the window stays live between jobs too.
-    QTimer::singleShot(0, this, &ConversionRun::nextRow);
+    m_next.start();
     return true;
 }
 
 void ConversionRun::nextRow()
 {
+    if (!m_running)
+        return;
     while (m_nextRow < m_rowCount && m_nextRow < m_jobs->rowCount()) {
         const int row = m_nextRow++;
         if (m_jobs->state(row).kind == JobState::Done)
@@ -208,7 +214,7 @@ void ConversionRun::endJob(bool done, const QString &reason)
         m_encoder.process()->kill();
     emit jobEnded(row, done);
     if (m_running)
-        QTimer::singleShot(0, this, &ConversionRun::nextRow);
+        m_next.start();
 }
 
 int ConversionRun::mediaAfterCurrent() const
@@ -234,9 +240,47 @@ void ConversionRun::abandonJob()
     if (m_jobFinished)
         return;
     m_timer.stop();
+    m_next.stop();
     m_jobFinished = true;
     m_running = false; // the run is given up with its job
     if (m_encoder.isRunning())
         m_encoder.process()->kill();
     emit jobEnded(m_currentRow, false);
+}
+
+void ConversionRun::endEncoder()
+{
+    if (!m_encoder.isRunning())
+        return;
+    // Asked first, the encoder tool ends its ffmpeg and drops the file it had not finished
+    // (it names its output only when the work succeeds); one that does not answer is killed.
+    QProcess *encoder = m_encoder.process();
+    encoder->terminate();
+    if (!encoder->waitForFinished(5000)) {
+        encoder->kill();
+        encoder->waitForFinished(5000);
+    }
+}
+
+void ConversionRun::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_next.stop();
+    if (!m_jobFinished) {
+        m_timer.stop();
+        m_jobFinished = true;
+        const int row = m_currentRow;
+        endEncoder();
+        // The job's output name was free when it started (a clash is renamed first), so a file
+        // there is this job's, finished just as it was stopped: it goes with the rest.
+        const QString partial = m_jobs->record(row).OutputFile;
+        QFile::remove(partial);
+        m_jobs->setState(row, JobState::ready());
+        emit output(QStringLiteral("\nStopped by the user: %1 was not made.\n").arg(partial));
+        emit jobEnded(row, false);
+    }
+    m_currentRow = -1;
+    emit runStopped();
 }

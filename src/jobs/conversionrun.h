@@ -27,6 +27,10 @@ public:
 
     // The current job is given up (the user chose to exit): its encoder is ended.
     void abandonJob();
+    // The user stops the run: the current job's encoder is ended, its unfinished output removed
+    // and its row set back to ready; rows already converted stay so. No further row starts, and
+    // runStopped() follows. Nothing happens while no run is under way.
+    void stop();
 
     // An encoder that prints nothing for this long is taken for hung: it is ended and its row
     // fails. Two minutes unless a test shortens it.
@@ -60,6 +64,8 @@ signals:
     void progress(int seconds);
     void jobEnded(int row, bool done);
     void runFinished();
+    // The run was stopped by stop(): it ends here, without reaching its last row.
+    void runStopped();
     // Every chunk of encoder output, and our own notes on the run, for the log window.
     void output(const QString &text);
     // A conversion error found while starting a job (shown like any handler's error).
@@ -75,8 +81,12 @@ private:
     // Seconds of media the rows after the current one will take, read as they are now.
     int mediaAfterCurrent() const;
 
+    // Ends the encoder and waits for it, so that nothing writes into the output any more.
+    void endEncoder();
+
     JobList *m_jobs;
     QTimer m_timer;
+    QTimer m_next; // walks on to the next row from the event loop
     ToolRun m_encoder{ToolStartup::Convert};
     EncoderOutput m_reader{EncoderOutput::Conversion};
     bool m_running = false;

@@ -72,10 +72,11 @@ QString ResolveNameClash(const QString &folder, const QString &name, const QStri
         const QString path = JoinFolder(folder, candidate);
         if (!QFileInfo::exists(path))
             return candidate;
-        if (choose(path) == ClashChoice::Replace) {
+        const ClashChoice choice = choose(path);
+        if (choice == ClashChoice::Replace)
             QFile::remove(path);
+        if (choice != ClashChoice::NewName)
             return candidate;
-        }
         marks += QStringLiteral("(new)");
         QThread::msleep(10);
     }

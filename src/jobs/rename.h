@@ -26,11 +26,12 @@ QString FitNameToFolder(const QString &folder, const QString &name, const QStrin
 enum class ClashChoice {
     Replace, // delete the existing file and take the name
     NewName, // put "(new)" in front of the extension and try again
+    Keep,    // the file is the one this name is for already: take the name, delete nothing
 };
 
 // Frees `name` (which ends in `ext`, or has no extension when `ext` is empty) from existing
 // files in `folder`. For every candidate that exists, `choose` decides; Replace deletes that file
-// at once and ends the search, NewName adds "(new)" in front of the extension and tries again
+// at once and ends the search, Keep ends it leaving the file, NewName adds "(new)" in front of the extension and tries again
 // 10 ms later. The stem is shortened as needed to keep the path within 255 characters.
 // Returns the name, or an empty text when the folder leaves no room for one.
 QString ResolveNameClash(const QString &folder, const QString &name, const QString &ext,

@@ -20,6 +20,10 @@ public:
 // permission where its policy wants that), on the system bus or on the bus at `busAddress`.
 std::unique_ptr<SystemPower> CreateLogindPower(const QString &busAddress = QString());
 
+// What happens when a conversion run has handled its last row: the items of the "After  Done :"
+// list, in its order. The last three ask SystemPower.
+enum class AfterDoneAction { NoAction, BrowseOutput, TurnOff, Hibernate, StandBy };
+
 // Windows needs a privilege switched on before it powers off; logind decides by its own policy,
 // so there is nothing to adjust here.
 inline bool SetTokenPrivilege(const QString & /*privilege*/, bool /*enable*/) { return true; }

@@ -3,15 +3,15 @@
 #include "base/paths.h"
 #include "base/toolsettings.h"
 #include "jobs/addqueue.h"
-#include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
-#include "platform/desktopnotifier.h"
+#include "jobs/runcontroller.h"
 #include "platform/conversionguard.h"
-#include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
 #include "widgets/eventhook.h"
 #include "widgets/imagepanel.h"
+#include "ui/destinationfield.h"
+#include "ui/nameeditor.h"
 #include "ui/logwindow.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
@@ -41,7 +41,9 @@ TForm1::TForm1(TlogFrm *log, QWidget *parent)
     setFixedSize(795, 562);
     move(FirstPlacement(screen()->availableGeometry(), size(), QPoint(249, 113)));
     buildControls();
+    setupDestination();
     setupJobList();
+    setupNameEditor();
     setupRun();
     setupAdding();
     FormCreate();
@@ -225,7 +227,7 @@ void TForm1::buildControls()
 void TForm1::UpdateControlStates()
 {
     const bool hasRows = m_jobs->rowCount() > 0;
-    const bool running = m_run->isRunning();
+    const bool running = m_runner->isUnderWay();
     const bool adding = m_adder->isBusy();
 
     listview->setVisible(hasRows || m_addingFiles || adding);
@@ -234,7 +236,7 @@ void TForm1::UpdateControlStates()
     for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
         b->setEnabled(hasRows);
     // Off while a job's encoder runs; between two jobs of a run it lights up again.
-    startButton->setEnabled(hasRows && !conversionRunning());
+    startButton->setEnabled(hasRows && !m_runner->isConverting());
     for (TPictureButton *b : {delBtn, mUpBtn, mDownBtn, clearBtn})
         b->setEnabled(!running);
     progressEdit->setVisible(!running);
@@ -274,8 +276,8 @@ void TForm1::FormCreate()
     pathdir->setText(DefaultDestination(paths.HomeDir));
     DestinationHistory::createIfMissing(paths.DestinationHistoryFile);
     if (QFileInfo::exists(paths.DestinationHistoryFile))
-        m_history.load(paths.DestinationHistoryFile);
-    m_history.add(pathdir->text());
+        destinationHistory().load(paths.DestinationHistoryFile);
+    destinationHistory().add(pathdir->text());
 
     // A missing access word is told once, plainly, rather than as every file failing to load.
     if (const QString problem = AccessTokenProblem(); !problem.isEmpty()) {
@@ -296,6 +298,11 @@ void TForm1::wireSignals()
     connect(clearBtn, &TPictureButton::clicked, this, &TForm1::clearBtnClick);
     connect(mUpBtn, &TPictureButton::clicked, this, &TForm1::mUpBtnClick);
     connect(mDownBtn, &TPictureButton::clicked, this, &TForm1::mDownBtnClick);
+    // The skinned title strip shows the window's title, as a frame's title bar would.
+    connect(this, &QWidget::windowTitleChanged, appLabel, [this](const QString &title) {
+        appLabel->setText(title);
+        appLabel->adjustSize();
+    });
     connect(suiImagePanel1, &TImagePanel::mousePressed, this, [this] {
         if (QWindow *w = windowHandle())
             w->startSystemMove();
@@ -307,12 +314,9 @@ void TForm1::wireSignals()
     connect(profileBox, &QComboBox::activated, this, &TForm1::profileBoxSelect);
     connect(VQualityBtn, &QComboBox::activated, this, &TForm1::VQualityBtnSelect);
     connect(AQualityBtn, &QComboBox::activated, this, &TForm1::AQualityBtnSelect);
-    connect(listEdit, &QLineEdit::textChanged, this, &TForm1::listEditChange);
     connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
     connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
     connect(settingBtn, &TPictureButton::clicked, this, &TForm1::settingBtnClick);
-    EventHook::install(pathdir, &m_hookLifetime, [this](QEvent *e) { return pathdirEvent(e); });
-    EventHook::install(listEdit, &m_hookLifetime, [this](QEvent *e) { return listEditEvent(e); });
     EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
 
     // Keys, Tab order, the row menu; names and labels for screen readers; drop highlight and
@@ -376,11 +380,11 @@ void TForm1::FormDestroy()
         return;
     m_destroyed = true;
     // Whatever ended the program, the shutdown and sleep guard goes with it.
-    m_guard->conversionStopped();
+    m_runner->guard()->conversionStopped();
     EndProcessesByName(QStringLiteral("viewcore.exe"));
     EndProcessesByName(QStringLiteral("convcore.exe"));
     const QString file = Paths().DestinationHistoryFile;
     DestinationHistory::createIfMissing(file);
     if (QFileInfo::exists(file))
-        m_history.save(file);
+        destinationHistory().save(file);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class DestinationField;
+class NameEditor;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -22,14 +24,12 @@ class TlogFrm;
 class JobList;
 class QItemSelectionModel;
 class ConversionRun;
+class RunController;
 class AddQueue;
 struct AddOutcome;
-class SystemPower;
-class ConversionGuard;
 class QSessionManager;
 class QUrl;
 class TaboutFrm;
-class DesktopNotifier;
 class TSettingFrm;
 class TtrimFrm;
 class TCropFrm;
@@ -48,7 +48,10 @@ public:
     explicit TForm1(TlogFrm *log, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    DestinationHistory &destinationHistory() { return m_history; }
+    // The destination field's folders used so far.
+    DestinationHistory &destinationHistory();
+    // The destination field's behaviour: checking, creating and remembering folders.
+    DestinationField *destination() const { return m_destination.get(); }
     TlogFrm *logFrm() const { return m_log; }
     JobList *jobs() const { return m_jobs; }
     QItemSelectionModel *selection() const;
@@ -67,8 +70,6 @@ public:
     // the only row is selected when nothing is; otherwise "First select a file in the filelist!"
     // is shown and -1 returned.
     int RequireSelectedJob();
-    // True while a job's encoder runs (the progress timer is active).
-    bool conversionRunning() const;
 
     // What the preview area is doing; with the list and the run it decides the controls' states.
     using PreviewState = PreviewSession::State;
@@ -77,16 +78,10 @@ public:
     // Called wherever one of those changes; nothing else sets those states.
     void UpdateControlStates();
 
-    // The conversion run and the after-done actions.
-    ConversionRun *run() const { return m_run; }
-    void setSystemPower(std::unique_ptr<SystemPower> power);
-    // The shutdown and sleep guard the run holds; tests put in one that leaves the machine's
-    // system bus alone.
-    ConversionGuard *conversionGuard() const { return m_guard.get(); }
-    void setConversionGuard(std::unique_ptr<ConversionGuard> guard);
-    // What the shutdown and sleep guards ask: a conversion runs (from the first job's start to
-    // the run's end, the moment between two jobs included) and the list has rows.
-    bool conversionUnderWay() const;
+    // The conversion of the list: the run, its guard, its reports, stopping it, the after-done
+    // action. Tests put in their own guard, power and notifier there.
+    RunController *runner() const { return m_runner; }
+    ConversionRun *run() const;
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
@@ -123,7 +118,10 @@ private:
     void ClosePlayer();
 
     void setupRun();
-    void wireGuard();
+    // "Do you want to stop converting?"; Yes stops the run.
+    void askToStop();
+    // The run's standing in the title and the progress bar's hint; "" once it has ended.
+    void showStanding(const QString &standing);
     // The guards' warning: the window restored and brought to the front, then the box.
     void showSystemMessage(const QString &text);
     void setupAdding();
@@ -131,13 +129,11 @@ private:
     void showStatusText(const QString &text);
 
     JobList *m_jobs = nullptr;
-    ConversionRun *m_run = nullptr;
+    RunController *m_runner = nullptr;
     AddQueue *m_adder = nullptr;
-    std::unique_ptr<SystemPower> m_power;
-    std::unique_ptr<ConversionGuard> m_guard;
 
     TlogFrm *m_log;
-    DestinationHistory m_history;
+    std::unique_ptr<DestinationField> m_destination;
     bool m_destroyed = false;
     // The preview: its player, state, clock, slider position and snapshots.
     PreviewSession *m_previewSession = new PreviewSession(this);
@@ -158,8 +154,6 @@ public:
     };
     std::function<bool(const QUrl &url)> openUrl = &TForm1::OpenWithDesktop;
 
-    // The field's text at the last mouse release in it: what a rejected entry goes back to.
-    QString PreviousDestination;
     // Where snapshots go: the folder of the row made current last.
     QString SnapshotFolder;
 
@@ -198,40 +192,24 @@ public slots:
     void helpBtnClick();
 
 private:
-    bool pathdirEvent(QEvent *event);
-    bool listEditEvent(QEvent *event);
+    void setupDestination();
+    void setupNameEditor();
+    // The names in the profile list, in its order.
+    QStringList profileNames() const;
     bool listviewViewportEvent(QEvent *event);
     // The selected rows, in list order; the only row when nothing is selected and there is one.
     QList<int> targetRows();
-    void rejectDestination();
     void applyQualityChoice(bool video);
     // The output path of the row's OutputExt in the destination folder, and its list cell.
     void giveProfileOutputPath(int row);
-    void openNameEditor(int row, int left, int width);
     void makeRowCurrent(int row);
-    bool isListedSource(const QString &path) const;
 
-    QPersistentModelIndex m_clickedRow;
-    bool m_editingName = false;
-    QString m_nameBeforeEdit;
+    std::unique_ptr<NameEditor> m_nameEditor;
     TaboutFrm *m_about = nullptr;
     TSettingFrm *m_settings = nullptr;
     // Ends with the window's own members, before its controls go: the event hooks stop here.
     QObject m_hookLifetime;
     // ---- end of destination, choices, row click, about and help
-
-    // ---- How a run reports: the title and the bar's hint while it converts, the notification
-    // when the list is done
-public:
-    // The desktop's notification service (the session bus's unless given); tests bring their own.
-    void setNotifier(std::unique_ptr<DesktopNotifier> notifier);
-
-private:
-    void setupRunReports();
-    void showStanding(int file, int files, int secondsLeft);
-    void reportRunEnd();
-    std::unique_ptr<DesktopNotifier> m_notifier;
-    // ---- end of run reports
 
     // ---- Keyboard, screen readers, placement on the screen, and looks that help
 public:

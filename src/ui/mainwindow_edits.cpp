@@ -44,7 +44,7 @@ bool TForm1::execEditDialog(TSkinDialog *dialog, const std::shared_ptr<TStartRec
 {
     // The dialog is modal, but a run goes on behind it and may reach this very job.
     bool converted = false;
-    const QMetaObject::Connection watch = connect(m_run, &ConversionRun::jobStarted, this, [&](int row) {
+    const QMetaObject::Connection watch = connect(run(), &ConversionRun::jobStarted, this, [&](int row) {
         if (m_jobs->recordPtr(row) == job)
             converted = true;
     });

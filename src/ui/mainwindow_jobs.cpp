@@ -5,6 +5,8 @@
 #include "jobs/addfile.h"
 #include "jobs/addqueue.h"
 #include "jobs/joblist.h"
+#include "jobs/runcontroller.h"
+#include "widgets/filedroptarget.h"
 #include "widgets/imagepanel.h"
 #include "ui/logwindow.h"
 #include "widgets/messages.h"
@@ -23,59 +25,15 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTreeView>
 
-namespace {
-
-// Takes files dropped on the list or on the panel that carries it.
-class DropTarget : public QObject
-{
-public:
-    DropTarget(TForm1 *form, QObject *parent) : QObject(parent), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *e = static_cast<QDropEvent *>(event);
-            if (e->mimeData()->hasUrls()) {
-                e->acceptProposedAction();
-                return true;
-            }
-            return false;
-        }
-        case QEvent::Drop: {
-            auto *e = static_cast<QDropEvent *>(event);
-            QStringList names;
-            for (const QUrl &url : e->mimeData()->urls()) {
-                if (url.isLocalFile())
-                    names << url.toLocalFile().left(499);
-            }
-            e->acceptProposedAction();
-            if (!names.isEmpty()) {
-                m_form->listview->show();
-                m_form->AddFiles(names);
-            }
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    TForm1 *m_form;
-};
-
-} // namespace
-
 void TForm1::setupJobList()
 {
     m_jobs = new JobList(this);
     listview->setModel(m_jobs);
     QHeaderView *h = listview->header();
     h->setStretchLastSection(false);
-    h->setSectionResizeMode(JobList::SourceColumn, QHeaderView::ResizeToContents);
+    // "Source" takes the room the other columns leave, so "Status" stays in view when a
+    // vertical scroll bar comes; a long name is cut short (its hint shows it whole).
+    h->setSectionResizeMode(JobList::SourceColumn, QHeaderView::Stretch);
     h->setSectionResizeMode(JobList::FileSizeColumn, QHeaderView::ResizeToContents);
     h->setSectionResizeMode(JobList::DurationColumn, QHeaderView::Fixed);
     h->setSectionResizeMode(JobList::DestinationColumn, QHeaderView::Fixed);
@@ -85,12 +43,10 @@ void TForm1::setupJobList()
     h->resizeSection(JobList::StatusColumn, 60);
     h->setDefaultAlignment(Qt::AlignCenter);
 
-    auto *drops = new DropTarget(this, this);
-    for (QWidget *w : {static_cast<QWidget *>(listview->viewport()), static_cast<QWidget *>(listview),
-                       static_cast<QWidget *>(listPanel)}) {
-        w->setAcceptDrops(true);
-        w->installEventFilter(drops);
-    }
+    new FileDropTarget({listview->viewport(), listview, listPanel}, [this](const QStringList &names) {
+        listview->show();
+        AddFiles(names);
+    }, this);
     // However rows come or go, the controls follow; an empty list is never shown.
     connect(m_jobs, &QAbstractItemModel::rowsInserted, this, &TForm1::UpdateControlStates);
     connect(m_jobs, &QAbstractItemModel::rowsRemoved, this, &TForm1::UpdateControlStates);
@@ -186,8 +142,12 @@ void TForm1::cancelAdding()
 
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && addingFiles()) {
-        cancelAdding();
+    if (event->key() == Qt::Key_Escape && (addingFiles() || m_runner->isUnderWay())) {
+        // Esc stops what is under way: an add first, else the run (after asking).
+        if (addingFiles())
+            cancelAdding();
+        else
+            askToStop();
         event->accept();
         return;
     }

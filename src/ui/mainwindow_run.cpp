@@ -1,98 +1,92 @@
-// TForm1's conversion run: Start, the window's states while a run converts, the after-done
-// actions, the close button's guard, and the guards against shutdown and sleep during a run.
+// TForm1 and the run controller: Start, stopping a run, the window's looks while a run
+// converts, the close button's guard, and the answers to a shutdown or a sleep.
 #include "ui/mainwindow.h"
 
 #include "base/paths.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
+#include "jobs/runcontroller.h"
 #include "platform/conversionguard.h"
-#include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "ui/logwindow.h"
+#include "widgets/eventhook.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QTimer>
+#include <QUrl>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
+
+namespace {
+const QString kTitle = QStringLiteral("Clipwright");
+}
 
 void TForm1::setupRun()
 {
-    m_run = new ConversionRun(m_jobs, this);
-    m_power = CreateLogindPower();
-    setupRunReports();
-    m_guard = std::make_unique<ConversionGuard>();
-    wireGuard();
-
-    connect(m_run, &ConversionRun::runStarted, this, &TForm1::UpdateControlStates);
-    connect(m_run, &ConversionRun::jobStarted, this, [this](int, int totalSeconds) {
-        m_guard->conversionStarted();
-        startButton->setDisabledPictureFile(Paths().InstallDir + QStringLiteral("/skin/start-e.bmp"));
+    m_runner = new RunController(m_jobs, this);
+    ConversionRun *run = m_runner->run();
+    connect(m_runner, &RunController::stateChanged, this, [this](RunController::State state) {
+        // While a run is under way the Start button's face says so (its disabled look), and a
+        // press on it, or Esc, offers to stop.
+        startButton->setDisabledPictureFile(Paths().InstallDir + (state == RunController::State::Idle
+                                                                       ? QStringLiteral("/skin/start-a.bmp")
+                                                                       : QStringLiteral("/skin/start-e.bmp")));
+        startButton->setHint(state == RunController::State::Idle ? QString() : QStringLiteral("Stop converting"));
         UpdateControlStates();
+    });
+    connect(run, &ConversionRun::jobStarted, this, [this](int, int totalSeconds) {
         ProgressBar1->show();
         ProgressBar1->setRange(0, qMax(totalSeconds, 1));
         ProgressBar1->setValue(0);
         logBtn->show();
     });
-    connect(m_run, &ConversionRun::progress, this, [this](int seconds) {
+    connect(run, &ConversionRun::progress, this, [this](int seconds) {
         ProgressBar1->setValue(qBound(ProgressBar1->minimum(), seconds, ProgressBar1->maximum()));
     });
-    connect(m_run, &ConversionRun::jobEnded, this, [this] {
-        // A job given up by the close button ends the run without its last step.
-        if (!m_run->isRunning())
-            m_guard->conversionStopped();
-        UpdateControlStates();
-        ProgressBar1->setValue(0);
-    });
-    connect(m_run, &ConversionRun::runFinished, this, [this] {
-        // Let go first: the after-done action may be to turn the computer off.
-        m_guard->conversionStopped();
-        startButton->setDisabledPictureFile(Paths().InstallDir + QStringLiteral("/skin/start-a.bmp"));
-        UpdateControlStates();
-        RunAfterDoneAction();
-    });
-    connect(m_run, &ConversionRun::output, this, [this](const QString &text) {
+    connect(run, &ConversionRun::jobEnded, this, [this] { ProgressBar1->setValue(0); });
+    connect(run, &ConversionRun::conversionError, this, [](const QString &text) { Messages::ShowError(text); });
+    connect(m_runner, &RunController::standingChanged, this, &TForm1::showStanding);
+    connect(m_runner, &RunController::logText, this, [this](const QString &text) {
         if (m_log)
             m_log->append(text, true);
     });
-    connect(m_run, &ConversionRun::conversionError, this, [](const QString &text) {
-        Messages::ShowError(text);
+    connect(m_runner, &RunController::sleepAnnounced, this, &TForm1::sleepAnnounced);
+    connect(m_runner, &RunController::closeWindowRequested, this, &QWidget::close);
+    connect(m_runner, &RunController::browseOutputRequested, OpenBtn, &QAbstractButton::click);
+    connect(m_runner, &RunController::afterDoneFailed, this, [this](const QString &text) { Messages::ShowMessage(this, text); });
+    connect(m_runner, &RunController::openFolderRequested, this, [this](const QString &folder) {
+        openUrl(QUrl::fromLocalFile(folder));
+    });
+    connect(afterDoneBox, &QComboBox::currentIndexChanged, m_runner,
+            [this](int index) { m_runner->setAfterDoneAction(AfterDoneAction(qBound(0, index, 4))); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::sessionEndRequested, Qt::DirectConnection);
+    // A press on the Start button while it shows "Converting…" (disabled) offers to stop.
+    EventHook::install(startButton, &m_hookLifetime, [this](QEvent *event) {
+        if (event->type() == QEvent::MouseButtonRelease && !startButton->isEnabled() && m_runner->isUnderWay())
+            startButtonClick();
+        return false;
     });
 }
 
-void TForm1::setSystemPower(std::unique_ptr<SystemPower> power)
+ConversionRun *TForm1::run() const
 {
-    m_power = std::move(power);
+    return m_runner->run();
 }
 
-void TForm1::setConversionGuard(std::unique_ptr<ConversionGuard> guard)
+void TForm1::showStanding(const QString &standing)
 {
-    // The new guard takes over whatever the old one held.
-    const bool converting = m_guard && m_guard->isConverting();
-    m_guard = std::move(guard);
-    wireGuard();
-    if (converting)
-        m_guard->conversionStarted();
-}
-
-void TForm1::wireGuard()
-{
-    connect(m_guard.get(), &ConversionGuard::logText, this, [this](const QString &text) {
-        if (m_log)
-            m_log->append(text, true);
-    });
-    connect(m_guard.get(), &ConversionGuard::sleepAnnounced, this, &TForm1::sleepAnnounced);
-    // Connected once, to the guard's lifetime, so a replaced guard leaves no second answer behind.
-    connect(qApp, &QGuiApplication::commitDataRequest, m_guard.get(),
-            [this](QSessionManager &manager) { sessionEndRequested(manager); }, Qt::DirectConnection);
-}
-
-bool TForm1::conversionUnderWay() const
-{
-    return m_guard->isConverting() && m_jobs->rowCount() > 0;
+    setWindowTitle(standing.isEmpty() ? kTitle : standing + QStringLiteral(" - ") + kTitle);
+    if (ProgressBar1->toolTip() == standing)
+        return;
+    ProgressBar1->setToolTip(standing);
+    // Screen readers hear the bar's description change along with its value.
+    ProgressBar1->setAccessibleDescription(standing);
+    QAccessibleEvent changed(ProgressBar1, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::showSystemMessage(const QString &text)
@@ -103,7 +97,7 @@ void TForm1::showSystemMessage(const QString &text)
 
 void TForm1::sessionEndRequested(QSessionManager &manager)
 {
-    if (!conversionUnderWay()) {
+    if (!m_runner->refusesShutdown()) {
         // The session may end; a playing preview stops first.
         stopBtnClick();
         return;
@@ -121,59 +115,42 @@ void TForm1::sleepAnnounced()
 {
     // logind announces only a sleep it is going to carry out; the inhibitor held during a run is
     // what refuses the others, so here the user is warned, or an idle preview stopped.
-    if (conversionUnderWay())
+    if (m_runner->refusesShutdown())
         showSystemMessage(ConversionGuard::sleepRefusedText());
     else
         stopBtnClick();
 }
 
-bool TForm1::conversionRunning() const
-{
-    return m_run && m_run->timerActive();
-}
-
 void TForm1::startButtonClick()
 {
-    // One run at a time: a press while a run is under way does nothing.
-    m_run->start();
+    if (m_runner->isUnderWay()) {
+        askToStop();
+        return;
+    }
+    m_runner->start();
+}
+
+void TForm1::askToStop()
+{
+    if (Messages::Confirm(this, QStringLiteral("Do you want to stop converting?\r\n\r\n"
+                                               "The file being converted now is not finished and is removed; "
+                                               "the files already converted are kept.")))
+        m_runner->stop();
 }
 
 void TForm1::RunAfterDoneAction()
 {
-    switch (afterDoneBox->currentIndex()) {
-    case 1: // Browse Output
-        OpenBtn->click();
-        break;
-    case 2: // Turn Off
-        close();
-        SetTokenPrivilege(QStringLiteral("SeShutdownPrivilege"), true);
-        m_power->powerOff();
-        break;
-    case 3: // Hibernate
-        SetTokenPrivilege(QStringLiteral("SeShutdownPrivilege"), true);
-        close();
-        if (!m_power->hibernate())
-            Messages::ShowMessage(this, QStringLiteral("Can't  Hiberate !"));
-        break;
-    case 4: // Stand By
-        SetTokenPrivilege(QStringLiteral("SeShutdownPrivilege"), true);
-        close();
-        if (!m_power->suspend())
-            Messages::ShowMessage(this, QStringLiteral("Can't  StandBy !"));
-        break;
-    default:
-        break;
-    }
+    m_runner->runAfterDoneAction();
 }
 
 void TForm1::closeBtnClick()
 {
-    if (!m_run->JobFinished()) {
+    if (m_runner->isConverting()) {
         if (!Messages::Confirm(this, QStringLiteral("The current conversion will fail if you exit Clipwright now.\r\n\r\n"
                                                     "Do you want to continue?")))
             return;
         EndProcessesByName(QStringLiteral("convcore.exe"));
-        m_run->abandonJob();
+        m_runner->abandon();
     }
     // The player is told to quit before the tools are ended.
     ClosePlayer();

@@ -16,7 +16,8 @@ void SetHandler(Handler handler)
     g_handler = std::move(handler);
 }
 
-QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text, const QString &details)
+QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text, const QString &details,
+                                 QMessageBox::StandardButton defaultButton)
 {
     if (g_handler)
         return g_handler(kind, text, details);
@@ -55,6 +56,8 @@ QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text,
         ShowWithoutTitle(box.windowHandle());
         break;
     }
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     if ((kind == Kind::Confirm || kind == Kind::Information) && main)
         box.move(main->x() + 310, main->y() + 150);
     return QMessageBox::StandardButton(box.exec());

@@ -23,16 +23,19 @@ enum class Kind {
 // caption is exactly the kind's: the program's name is not added to it, and an empty one stays
 // empty. Non-empty `details` are offered under the box's "Show Details..." button, leaving its
 // text and buttons as they are.
+// `defaultButton`, when given, is the button Enter presses (else the box's own choice).
 QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text,
-                                 const QString &details = QString());
+                                 const QString &details = QString(),
+                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 inline void ShowMessage(QWidget *owner, const QString &text) { Show(Kind::Plain, owner, text); }
 // The program's one error display: a conversion error or any other exception that ends a
 // handler is shown here, and the program goes on.
 inline void ShowError(const QString &text) { Show(Kind::Error, nullptr, text); }
-inline bool Confirm(QWidget *owner, const QString &text)
+// Yes and No; No is the default where Yes would destroy something.
+inline bool Confirm(QWidget *owner, const QString &text, QMessageBox::StandardButton defaultButton = QMessageBox::Yes)
 {
-    return Show(Kind::Confirm, owner, text) == QMessageBox::Yes;
+    return Show(Kind::Confirm, owner, text, QString(), defaultButton) == QMessageBox::Yes;
 }
 
 // For tests: every box is handed to this function instead of being shown.

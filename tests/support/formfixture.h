@@ -3,8 +3,10 @@
 #include "base/paths.h"
 #include "jobs/joblist.h"
 #include "jobs/rename.h"
+#include "jobs/runcontroller.h"
 #include "platform/conversionguard.h"
 #include "profiles/profilestore.h"
+#include "ui/destinationfield.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
 #include "widgets/messages.h"
@@ -74,7 +76,7 @@ struct FormFixture
         log = std::make_unique<TlogFrm>();
         QVERIFY(TestSupport::setUpPaths(home, installDir));
         form = std::make_unique<TForm1>(log.get());
-        form->setConversionGuard(guard());
+        form->runner()->setGuard(guard());
         form->browseForFolder = [this](const QString &title) {
             browseTitles << title;
             return browseAnswer;

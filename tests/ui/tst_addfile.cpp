@@ -1,5 +1,6 @@
 #include "base/paths.h"
 #include "jobs/addfile.h"
+#include "jobs/addqueue.h"
 #include "jobs/joblist.h"
 #include "platform/toolprocess.h"
 #include "profiles/profilestore.h"
@@ -278,6 +279,20 @@ private slots:
 class TestAddFileFaults : public QObject
 {
     Q_OBJECT
+    // Adds one file through the add queue as the window does, and returns its outcome.
+    static AddOutcome addOne(const QString &name, const AddChoices &choices, int probeTimeoutMs = 30000)
+    {
+        AddQueue queue;
+        queue.setProbeTimeout(probeTimeoutMs);
+        QList<AddOutcome> done;
+        QObject::connect(&queue, &AddQueue::fileDone, [&](const AddOutcome &out) { done << out; });
+        QSignalSpy finished(&queue, &AddQueue::addFinished);
+        queue.add({name}, choices);
+        if (!finished.wait(60000) || done.size() != 1)
+            return {};
+        return done.first();
+    }
+
 private slots:
     void hangingProbeIsEnded()
     {
@@ -292,7 +307,7 @@ private slots:
         SetPaths(p);
         AddChoices choices;
         choices.profileName = "iPhone MPEG-4 480x320 (*.mp4)";
-        const AddOutcome out = AddFile(TestSupport::fixture("av_640x480.mp4"), choices, 300);
+        const AddOutcome out = addOne(TestSupport::fixture("av_640x480.mp4"), choices, 300);
         QCOMPARE(out.kind, AddOutcome::Rejected);
         QCOMPARE(out.message, "Video or audio file: \"" + TestSupport::fixture("av_640x480.mp4")
                                   + "\"  is not valid and fails to load. ");
@@ -306,7 +321,7 @@ private slots:
         p.InstallDir = install.path();
         SetPaths(p);
         AddChoices choices;
-        const AddOutcome out = AddFile(TestSupport::fixture("av_640x480.mp4"), choices);
+        const AddOutcome out = addOne(TestSupport::fixture("av_640x480.mp4"), choices);
         QCOMPARE(out.kind, AddOutcome::CannotStart);
         QCOMPARE(out.message, QStringLiteral("Video or audio file: av_640x480.mp4  is not valid and fails to load."));
     }

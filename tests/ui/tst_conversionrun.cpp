@@ -1,6 +1,7 @@
 #include "base/paths.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
+#include "jobs/runcontroller.h"
 #include "platform/systempower.h"
 #include "platform/toolprocess.h"
 #include "ui/logwindow.h"
@@ -90,7 +91,7 @@ private:
     void newForm(const QString &installDir = QString())
     {
         m_w.start(installDir);
-        m_w.form->setSystemPower(std::make_unique<FakePower>(&m_power));
+        m_w.form->runner()->setSystemPower(std::make_unique<FakePower>(&m_power));
         m_w.form->pathdir->setText(m_dest);
     }
     bool runToEnd(int timeoutMs = 180000)
@@ -311,7 +312,7 @@ private slots:
             QVERIFY(QFile::copy(TestSupport::binDir() + "/" + ini, install.filePath(ini)));
         cleanup();
         newForm(install.path());
-        m_w.form->setSystemPower(std::make_unique<FakePower>(&m_power, false));
+        m_w.form->runner()->setSystemPower(std::make_unique<FakePower>(&m_power, false));
         for (const JobState &state : {JobState::ready(), JobState::failed()}) {
             JobList::Row row;
             row.record = std::make_shared<TStartRecord>();
@@ -328,6 +329,69 @@ private slots:
         QCOMPARE(m_power, QStringList{"hibernate"});
         QCOMPARE(m_w.messageTexts(), QStringList{"Can't  Hiberate !"});
         QVERIFY(m_w.log->text().contains("convcore could not be started"));
+    }
+
+    // "Converting..." pressed, or Esc, during a run asks to stop: No goes on, Yes ends the
+    // current job and the run, keeps what was converted and leaves nothing half-made.
+    void stopDuringARun_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Converting... pressed") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void stopDuringARun()
+    {
+        QFETCH(bool, byEsc);
+        addCopy("audio_only.mp3", "first.mp3");
+        addCopy("long_320x240.mp4", "long.mp4");
+        addCopy("audio_only.mp3", "third.mp3");
+        m_w.form->afterDoneBox->setCurrentIndex(2); // Turn Off, which a stopped run must not do
+        QSignalSpy started(m_w.form->run(), &ConversionRun::jobStarted);
+        QSignalSpy stopped(m_w.form->run(), &ConversionRun::runStopped);
+        QSignalSpy finished(m_w.form->run(), &ConversionRun::runFinished);
+        QSignalSpy progress(m_w.form->run(), &ConversionRun::progress);
+        m_w.form->startButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 60000);
+        progress.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000); // the long job is well under way
+        QVERIFY(!m_w.form->startButton->isEnabled()); // it shows "Converting..."
+        auto ask = [&] {
+            if (byEsc)
+                QTest::keyClick(m_w.form.get(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(m_w.form->startButton, Qt::LeftButton);
+        };
+        const QString question = "Do you want to stop converting?\r\n\r\nThe file being converted now is not "
+                                 "finished and is removed; the files already converted are kept.";
+
+        m_w.answers << QMessageBox::No;
+        ask();
+        QCOMPARE(m_w.messageTexts(), QStringList{question});
+        QCOMPARE(m_w.messages.first().kind, Messages::Kind::Confirm);
+        QTest::qWait(300);
+        QVERIFY(m_w.form->runner()->isConverting());
+        QCOMPARE(stopped.size(), 0);
+
+        m_w.answers << QMessageBox::Yes;
+        ask();
+        QCOMPARE(m_w.messageTexts().size(), 2);
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(status(0), QStringLiteral("100%"));
+        QCOMPARE(status(1), QStringLiteral("ready"));
+        QCOMPARE(status(2), QStringLiteral("ready"));
+        QVERIFY(QFileInfo(m_dest + "/first.mp4").size() > 1000);
+        // Nothing of the stopped file, not even a hidden piece.
+        QCOMPARE(QDir(m_dest).entryList(QDir::Files | QDir::Hidden), QStringList{"first.mp4"});
+        QTRY_VERIFY(TestSupport::ownChildrenNamed("convcore").isEmpty());
+        QVERIFY(!m_w.form->runner()->guard()->isConverting());
+        QCOMPARE(m_w.form->runner()->state(), RunController::State::Idle);
+        QCOMPARE(m_power, QStringList());
+        QVERIFY(m_w.form->isVisible());
+        QVERIFY(m_w.form->startButton->isEnabled() && m_w.form->delBtn->isEnabled());
+        QCOMPARE(m_w.form->windowTitle(), QStringLiteral("Clipwright"));
+        QTest::qWait(700);
+        QCOMPARE(started.size(), 2); // no further row started
     }
 
     void zeroLengthJobEndsCleanly()

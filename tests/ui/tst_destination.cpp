@@ -25,7 +25,7 @@ private:
     {
         f.form->pathdir->setText(m_previous);
         QTest::mouseClick(f.form->pathdir, Qt::LeftButton);
-        QCOMPARE(f.form->PreviousDestination, m_previous);
+        QCOMPARE(f.form->destination()->previous(), m_previous);
         f.form->pathdir->setText(text);
         QTest::keyClick(f.form->pathdir, Qt::Key_Return);
     }
@@ -46,7 +46,7 @@ private slots:
         f.form->pathdir->setText(m_out);
         QTest::mouseClick(f.form->pathdir, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(f.form->pathdir->selectedText(), m_out);
-        QCOMPARE(f.form->PreviousDestination, m_out);
+        QCOMPARE(f.form->destination()->previous(), m_out);
     }
 
     void enterFolder_data()
@@ -71,8 +71,8 @@ private slots:
         QTest::newRow("empty field") << "" << true << "$DATA/" << QStringList{} << false << "$DATA/a.mp4";
         QTest::newRow("top folder missing") << "/no-such-top-folder-cw/x" << true << "$PREV" << QStringList{invalid}
                                             << true << "";
-        QTest::newRow("parent missing") << "$DATA/x/y" << true << "$PREV" << QStringList{create, invalid} << true
-                                        << "";
+        QTest::newRow("nested new folders, created whole") << "$DATA/x/y" << true << "$DATA/x/y" << QStringList{create}
+                                                           << false << "$DATA/x/y/a.mp4";
         QTest::newRow("a file in the way") << "$ROOT/previous/file" << true << "$PREV"
                                            << QStringList{create, invalid} << true << "";
         QTest::newRow("other user's home") << "~nobody-cw/x" << true << "$PREV" << QStringList{invalid} << true << "";

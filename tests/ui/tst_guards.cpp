@@ -122,7 +122,7 @@ private slots:
         addClip("av_320x240.avi");
         QTest::qWait(300); // time enough for a stray request to arrive
         QCOMPARE(m_logind->calls(), QStringList());
-        QVERIFY(!m_w.form->conversionUnderWay());
+        QVERIFY(!m_w.form->runner()->refusesShutdown());
     }
 
     void heldWhileARunConverts_data()
@@ -148,10 +148,10 @@ private slots:
         connect(run(), &ConversionRun::jobEnded, this, [&] { openAtJobEnd << m_logind->inhibitorOpen(0); });
 
         startFrozenRun();
-        QTRY_VERIFY(m_w.form->conversionGuard()->isHeld());
+        QTRY_VERIFY(m_w.form->runner()->guard()->isHeld());
         QCOMPARE(m_logind->calls(), QStringList{inhibitCall()});
         QVERIFY(m_logind->inhibitorOpen(0));
-        QVERIFY(m_w.form->conversionUnderWay());
+        QVERIFY(m_w.form->runner()->refusesShutdown());
         QVERIFY(m_w.log->text().contains("Shutdown and sleep guard taken."));
 
         if (how == "close") {
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(m_wm->start());
         addClip("av_320x240.avi");
         startFrozenRun();
-        QTRY_VERIFY(m_w.form->conversionGuard()->isHeld());
+        QTRY_VERIFY(m_w.form->runner()->guard()->isHeld());
         m_w.form->showMinimized();
         QTRY_VERIFY(!m_w.form->isActiveWindow());
 

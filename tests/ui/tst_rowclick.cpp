@@ -7,6 +7,8 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
 // Presses on the file list: the "Destination" cell opens the name editor over it, the rest of
@@ -330,6 +332,73 @@ private slots:
         QVERIFY(delivered);
         QVERIFY(f.messages.isEmpty());
         QVERIFY(QFileInfo::exists(m_out + "/taken.mp4"));
+    }
+
+    // Opening a converted row's name and pressing Enter twice: its own output under its own
+    // name is no clash, so nothing is asked, nothing deleted, and the row stays converted.
+    void ownNameAsksNothing()
+    {
+        FormFixture::touch(m_out + "/clip.mp4");
+        f.jobs()->setState(0, JobState::done());
+        f.answers << QMessageBox::Yes;
+        press(0, JobList::DestinationColumn);
+        QTest::keyClick(f.form->listEdit, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.messageTexts(), QStringList());
+        QVERIFY(QFileInfo::exists(m_out + "/clip.mp4"));
+        QCOMPARE(cell(0), QString("clip.mp4"));
+        QCOMPARE(f.jobs()->text(0, JobList::StatusColumn), QString("100%"));
+    }
+
+    // Yes deletes another file in the way; a converted row whose output that was is converted
+    // again by the next run.
+    void replacingAnotherRowsOutput()
+    {
+        FormFixture::touch(m_out + "/second.mp4");
+        f.jobs()->setState(1, JobState::done());
+        f.answers << QMessageBox::Yes;
+        rename(0, "second");
+        QCOMPARE(f.messageTexts(), QStringList{"File exists,rewrite?"});
+        QVERIFY(!QFileInfo::exists(m_out + "/second.mp4"));
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/second.mp4");
+        QCOMPARE(f.jobs()->text(1, JobList::StatusColumn), QString("ready"));
+    }
+
+    // The real question: No is its default button, so Enter keeps the file.
+    void rewriteQuestionDefaultsToNo()
+    {
+        FormFixture::touch(m_out + "/holiday.mp4");
+        press(0, JobList::DestinationColumn);
+        QTest::keyClick(f.form->listEdit, Qt::Key_Delete);
+        QTest::keyClicks(f.form->listEdit, "holiday");
+        Messages::SetHandler({});
+        bool defaultIsNo = false, shown = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown = box->text() == "File exists,rewrite?";
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(f.form->listEdit, Qt::Key_Return);
+        QVERIFY(shown);
+        QVERIFY(defaultIsNo);
+        QCOMPARE(cell(0), QString("holiday(new).mp4"));
+        QVERIFY(QFileInfo::exists(m_out + "/holiday.mp4"));
+    }
+
+    // Esc takes the typing back and closes the editor; nothing is committed.
+    void escCancelsTheEdit()
+    {
+        press(0, JobList::DestinationColumn);
+        QTest::keyClicks(f.form->listEdit, "other");
+        QCOMPARE(cell(0), QString("other"));
+        QTest::keyClick(f.form->listEdit, Qt::Key_Escape);
+        QVERIFY(!f.form->listEdit->isVisible());
+        QCOMPARE(cell(0), QString("clip.mp4"));
+        QCOMPARE(job(0).OutputFile.text(), m_out + "/clip.mp4");
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(f.form->isVisible()); // the window's own Esc did nothing else
     }
 
     void focusElsewhereCommits()

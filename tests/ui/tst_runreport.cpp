@@ -5,6 +5,7 @@
 #include "platform/desktopnotifier.h"
 
 #include <QtTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 
@@ -70,13 +71,16 @@ private slots:
         QVERIFY2(!bus.address().isEmpty(), "no private bus (dbus-daemon)");
         FakeNotifications service(bus.address());
         QVERIFY(service.registered());
-        m_w.form->setNotifier(std::make_unique<DesktopNotifier>(bus.address()));
+        m_w.form->runner()->setNotifier(std::make_unique<DesktopNotifier>(bus.address()));
 
         addCopy("audio_only.mp3", "good.mp3");
         addCopy("audio_only.mp3", "gone.mp3");
         QVERIFY(QFile::remove(m_w.path("gone.mp3"))); // gone after it was added: its job fails
-        QStringList titles, hints;
-        connect(m_w.form.get(), &QWidget::windowTitleChanged, this, [&](const QString &t) { titles << t; });
+        QStringList titles, hints, drawn;
+        connect(m_w.form.get(), &QWidget::windowTitleChanged, this, [&](const QString &t) {
+            titles << t;
+            drawn << m_w.form->appLabel->text(); // what the skinned title strip shows
+        });
         connect(m_w.form->run(), &ConversionRun::standing, this, [&] { hints << m_w.form->ProgressBar1->toolTip(); });
         QVERIFY(runToEnd());
 
@@ -90,6 +94,8 @@ private slots:
         };
         QVERIFY(firstStarting("file 1 of 2") < firstStarting("file 2 of 2"));
         QCOMPARE(m_w.form->windowTitle(), QStringLiteral("Clipwright"));
+        QCOMPARE(drawn, titles);
+        QCOMPARE(m_w.form->appLabel->text(), QStringLiteral("Clipwright"));
         QVERIFY(hints.first().startsWith("file 1 of 2"));
         QVERIFY(hints.last().startsWith("file 2 of 2"));
         QCOMPARE(m_w.form->ProgressBar1->toolTip(), QString());
@@ -127,7 +133,7 @@ private slots:
             QSKIP("dbus-daemon is not installed");
         PrivateBus bus;
         QVERIFY(!bus.address().isEmpty());
-        m_w.form->setNotifier(std::make_unique<DesktopNotifier>(bus.address()));
+        m_w.form->runner()->setNotifier(std::make_unique<DesktopNotifier>(bus.address()));
         addCopy("audio_only.mp3", "one.mp3");
         QVERIFY(runToEnd());
         QTest::qWait(300);

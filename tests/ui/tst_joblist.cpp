@@ -7,6 +7,8 @@
 #include "formfixture.h"
 
 #include <QtTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeView>
 
 // Remove, Clear, Move Up and Move Down on the window's list, with rows made directly.
@@ -146,6 +148,22 @@ private slots:
         select("B,A");
         QCOMPARE(m_w.form->RequireSelectedJob(), 0); // the first selected in list order
         QCOMPARE(m_w.messageTexts(), QStringList(2, "First select a file in the filelist!"));
+    }
+
+    // With more rows than the list shows, the vertical scroll bar takes room from "Source",
+    // never pushes "Status" out of view.
+    void statusStaysInView()
+    {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QStringLiteral("a-rather-long-source-file-name-%1.avi").arg(i);
+        fill(names.join(','));
+        QTreeView *view = m_w.form->listview;
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        const QHeaderView *h = view->header();
+        QCOMPARE(h->sectionSize(JobList::StatusColumn), 60);
+        QVERIFY(h->sectionViewportPosition(JobList::StatusColumn) + 60 <= view->viewport()->width());
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
     }
 
     void boundedFields()

@@ -1,0 +1,108 @@
+#include "ui/nameeditor.h"
+
+#include "jobs/joblist.h"
+#include "jobs/recordchanges.h"
+#include "widgets/eventhook.h"
+#include "widgets/messages.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeView>
+
+NameEditor::NameEditor(QLineEdit *edit, QTreeView *view, JobList *jobs) : m_edit(edit), m_view(view), m_jobs(jobs)
+{
+    connect(edit, &QLineEdit::textChanged, this, &NameEditor::change);
+    // The hook lives as long as this object: nothing reaches it once it is gone.
+    EventHook::install(edit, this, [this](QEvent *e) { return event(e); });
+}
+
+bool NameEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enter();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Only focus that moves to another control of this window ends the editing.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            commit();
+    }
+    return false;
+}
+
+void NameEditor::setClickedRow(int row)
+{
+    m_clickedRow = row >= 0 ? QPersistentModelIndex(m_jobs->index(row, 0)) : QPersistentModelIndex();
+}
+
+void NameEditor::open(int left, int width)
+{
+    if (!m_clickedRow.isValid())
+        return;
+    const int row = m_clickedRow.row();
+    const QRect bounds = m_view->visualRect(m_jobs->index(row, JobList::DestinationColumn));
+    m_edit->setGeometry(left - 1, bounds.top() - 1, width, bounds.height() + 2);
+    m_before = m_jobs->text(row, JobList::DestinationColumn);
+    m_editing = true;
+    m_edit->setText(m_before);
+    m_edit->show();
+    m_edit->raise();
+    m_edit->setFocus(Qt::MouseFocusReason);
+    // The whole name is selected, so typing replaces it.
+    m_edit->selectAll();
+}
+
+void NameEditor::change()
+{
+    if (m_clickedRow.isValid())
+        m_jobs->setText(m_clickedRow.row(), JobList::DestinationColumn, m_edit->text());
+}
+
+void NameEditor::enter()
+{
+    // The clicked row joins the selection; rows selected beside it stay selected.
+    if (m_clickedRow.isValid())
+        m_view->selectionModel()->setCurrentIndex(m_clickedRow, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_view->setFocus(Qt::OtherFocusReason);
+    // Without an active window no focus event comes; the name is committed all the same.
+    commit();
+}
+
+void NameEditor::cancel()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    m_edit->setText(m_before); // the row's cell follows
+    m_edit->hide();
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void NameEditor::commit()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    m_edit->hide();
+    if (!m_clickedRow.isValid())
+        return; // the row went away while its name was edited
+    const QString folder = fieldFolder ? fieldFolder() : QString();
+    const RenameResult renamed = CommitRename(*m_jobs, m_clickedRow.row(), m_edit->text(), folder, [this](const QString &) {
+        // No is the default: Yes deletes the file at once.
+        return Messages::Confirm(m_edit, QStringLiteral("File exists,rewrite?"), QMessageBox::No) ? ClashChoice::Replace
+                                                                                                   : ClashChoice::NewName;
+    });
+    m_edit->setText(renamed.kind == RenameResult::Renamed ? renamed.name : m_before);
+    if (renamed.kind == RenameResult::HoldsSeparator)
+        Messages::ShowMessage(m_edit, QStringLiteral("A file name cannot contain \"/\"."));
+    if (focusAfter)
+        focusAfter->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <functional>
+
+class JobList;
+class QEvent;
+class QLineEdit;
+class QTreeView;
+class QWidget;
+
+// The in-place editor of a job's output name (the main window's listEdit): it opens over a row's
+// "Destination" cell, the cell follows the typing, Enter or leaving the editor commits the name
+// (CommitRename: completed, freed from clashes, "File exists,rewrite?" with No as its default),
+// and Esc takes the typing back.
+class NameEditor : public QObject
+{
+    Q_OBJECT
+public:
+    NameEditor(QLineEdit *edit, QTreeView *view, JobList *jobs);
+
+    // The folder a job without one of its own is given (the destination field's text).
+    std::function<QString()> fieldFolder;
+    // Where the focus goes once a name is committed (the Open button).
+    QWidget *focusAfter = nullptr;
+
+    bool isEditing() const { return m_editing; }
+    // The row of the last press on the list (none for a press beside the rows).
+    void setClickedRow(int row);
+    // Opens over the clicked row's "Destination" cell, which starts at `left` (in the list's
+    // viewport) and is `width` wide.
+    void open(int left, int width);
+    // The handlers: the text changed, Enter, the editor left, Esc.
+    void change();
+    void enter();
+    void commit();
+    void cancel();
+
+private:
+    bool event(QEvent *event);
+
+    QLineEdit *m_edit;
+    QTreeView *m_view;
+    JobList *m_jobs;
+    QPersistentModelIndex m_clickedRow;
+    bool m_editing = false;
+    QString m_before;
+};
