@@ -244,11 +244,11 @@ void TForm1::UpdateControlStates()
     // Play and Pause share a place: the keyboard's focus goes over to the one that shows.
     const bool playPauseFocused = previewBtn->hasFocus() || pauseBtn->hasFocus();
     previewBtn->setVisible(!playing);
-    previewBtn->setEnabled(m_preview != PreviewState::Idle && !playing);
+    previewBtn->setEnabled(m_preview != PreviewState::Idle && !playing && previewAvailable());
     pauseBtn->setVisible(playing);
     pauseBtn->setEnabled(playing);
     stopBtn->setEnabled(playing || m_preview == PreviewState::Paused);
-    TrackBar1->setEnabled(m_preview != PreviewState::Idle && m_preview != PreviewState::Armed);
+    TrackBar1->setEnabled(m_preview != PreviewState::Idle && m_preview != PreviewState::Armed && previewAvailable());
     if (playPauseFocused) {
         TPictureButton *shown = playing ? pauseBtn : previewBtn;
         if (shown->isEnabled())
@@ -382,4 +382,5 @@ void TForm1::FormDestroy()
     DestinationHistory::createIfMissing(file);
     if (QFileInfo::exists(file))
         m_history.save(file);
+    saveRememberedChoices();
 }

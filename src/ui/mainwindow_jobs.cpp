@@ -49,13 +49,10 @@ protected:
             QStringList names;
             for (const QUrl &url : e->mimeData()->urls()) {
                 if (url.isLocalFile())
-                    names << url.toLocalFile().left(499);
+                    names << url.toLocalFile();
             }
             e->acceptProposedAction();
-            if (!names.isEmpty()) {
-                m_form->listview->show();
-                m_form->AddFiles(names);
-            }
+            m_form->AddDroppedFiles(names);
             return true;
         }
         default:
@@ -98,15 +95,14 @@ void TForm1::setupJobList()
 
     openFilesDialog = [this] {
         // Opens where the last chosen files were, at first in the home folder.
-        static QString lastFolder = Paths().HomeDir;
-        QFileDialog dialog(this, QStringLiteral("Open"), lastFolder);
+        QFileDialog dialog(this, QStringLiteral("Open"), AddDialogFolder.isEmpty() ? Paths().HomeDir : AddDialogFolder);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(QStringLiteral("All Files(*.*) (*)"));
         dialog.setOption(QFileDialog::ReadOnly, false);
         dialog.setSizeGripEnabled(true);
         if (dialog.exec() != QDialog::Accepted)
             return QStringList();
-        lastFolder = dialog.directory().absolutePath();
+        AddDialogFolder = dialog.directory().absolutePath();
         return dialog.selectedFiles();
     };
 }
@@ -161,6 +157,17 @@ void TForm1::addButtonClick()
     m_addingFiles = false;
     AddFiles(names);
     UpdateControlStates();
+}
+
+void TForm1::AddDroppedFiles(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << path.left(499);
+    if (names.isEmpty())
+        return;
+    listview->show();
+    AddFiles(names);
 }
 
 void TForm1::AddFiles(const QStringList &names)

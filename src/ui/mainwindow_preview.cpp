@@ -53,6 +53,8 @@ TForm1::PreviewState TForm1::previewRestState() const
 
 void TForm1::previewBtnClick()
 {
+    if (!previewAvailable())
+        return;
     if (m_player->isEmbedded()) {
         // Resume: whatever row is selected meanwhile, the paused player goes on.
         PreviewTimer->start();
