@@ -23,14 +23,7 @@ private:
     QString m_home;
     QString m_videos;
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home);
-        env.insert("XDG_RUNTIME_DIR", m_root.filePath("run"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return m_reader.environment(env);
-    }
+    QProcessEnvironment environment() const { return m_reader.programEnvironment(m_home, m_root.filePath("run")); }
     // The file names in the list's rows, in order; empty while the list is not shown.
     QStringList listed()
     {

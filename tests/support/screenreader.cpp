@@ -59,6 +59,15 @@ QProcessEnvironment ScreenReaderSession::environment(QProcessEnvironment env, bo
     return env;
 }
 
+QProcessEnvironment ScreenReaderSession::programEnvironment(const QString &home, const QString &runtime) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return environment(env);
+}
+
 QJsonDocument ScreenReaderSession::read(const QProcessEnvironment &base, const QStringList &args) const
 {
     QProcess reader;

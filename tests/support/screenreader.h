@@ -23,6 +23,9 @@ public:
 
     // `base` for the program (reader = false) or for the reader.
     QProcessEnvironment environment(QProcessEnvironment base, bool reader = false) const;
+    // The program's environment on the test's X server: this one's with its own home and
+    // runtime folder, and these buses.
+    QProcessEnvironment programEnvironment(const QString &home, const QString &runtime) const;
     // What the reader says (atspi_read.py `args`), as JSON.
     QJsonDocument read(const QProcessEnvironment &base, const QStringList &args) const;
 

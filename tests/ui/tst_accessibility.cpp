@@ -21,14 +21,7 @@ private:
     QString m_home;
     QString m_win;
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home);
-        env.insert("XDG_RUNTIME_DIR", m_root.filePath("run"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return m_reader.environment(env);
-    }
+    QProcessEnvironment environment() const { return m_reader.programEnvironment(m_home, m_root.filePath("run")); }
     // What the reader script says about the program, as JSON.
     QJsonDocument read(const QStringList &args) { return m_reader.read(environment(), args); }
     QJsonArray tree() { return read({"tree", QString::number(m_app.processId())}).array(); }
