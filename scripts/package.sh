@@ -6,7 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/dist}
-"$root/scripts/build.sh"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+# The program pulls in its tools, its data and the package's files; the tests are not needed.
+cmake --build "$root/build" -j "$(nproc)" --target clipwright
 mkdir -p "$out"
 # cpack lays the files out as root owns them; its scratch folder stays inside the output folder.
 (cd "$root/build" && cpack -G DEB -B "$out" >/dev/null)
