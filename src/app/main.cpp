@@ -1,4 +1,6 @@
 #include "app/application.h"
+#include "app/commandline.h"
+#include "app/platformchoice.h"
 #include "base/paths.h"
 #include "platform/selfrestart.h"
 #include "platform/singleinstance.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -46,23 +49,65 @@ int refuseStart(const QString &why)
     return 1;
 }
 
+// Answers --help, --version and a wrong option on the terminal; -1 when the program is to run.
+int answerOnTerminal(const CommandLine &commandLine)
+{
+    switch (commandLine.action) {
+    case CommandLine::Action::Run:
+        return -1;
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("%s\n", qPrintable(VersionText()));
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "clipwright: %s\n\n%s", qPrintable(commandLine.error), qPrintable(UsageText()));
+        return 2;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const std::vector<std::string> arguments(argv, argv + argc);
-    TApplication app(argc, argv);
+    // The command line is read before anything is made: no window, no display, no folder.
+    QStringList words;
+    for (const std::string &a : arguments)
+        words << QString::fromLocal8Bit(a.c_str());
+    const CommandLine commandLine = ParseCommandLine(words, QDir::currentPath());
+    if (const int code = answerOnTerminal(commandLine); code >= 0)
+        return code;
+
+    // The platform is Qt's to know when the application object is made: a Wayland session with
+    // XWayland runs the program through XWayland, where the preview can adopt the player. It is
+    // handed to Qt as its -platform argument, so the tools and whatever the desktop opens keep
+    // the session's own choice.
+    std::vector<char *> qtArgv(argv, argv + argc);
+    QByteArray platform;
+    if (commandLine.platform.isEmpty())
+        platform = ChooseQtPlatform(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                                    qEnvironmentVariable("WAYLAND_DISPLAY"));
+    char platformOption[] = "-platform";
+    if (!platform.isEmpty()) {
+        qtArgv.insert(qtArgv.begin() + 1, {platformOption, platform.data()});
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
+    TApplication app(qtArgc, qtArgv.data());
     FitScaleToScreen(arguments);
     // Before any file is read: a termination signal from here on ends the program in order.
     QuitOnTerminationSignals();
 
-    // One copy per user: a second start wakes the first and ends silently.
+    // One copy per user: a second start hands its files to the first, wakes it and ends silently.
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::Claim::Claimed:
         break;
     case SingleInstance::Claim::AnotherCopy:
-        if (instance.wakeRunningCopy())
+        if (instance.wakeRunningCopy(commandLine.files))
             return 0;
         return refuseStart(instance.problem());
     case SingleInstance::Claim::Failed:
@@ -75,9 +120,18 @@ int main(int argc, char *argv[])
     ApplySkin(app, Paths().InstallDir + QStringLiteral("/skin"));
     TlogFrm log;
     TForm1 form(&log);
+    form.applyRememberedChoices();
+    if (const QString problem = PreviewEmbeddingProblem(QGuiApplication::platformName()); !problem.isEmpty()) {
+        std::fprintf(stderr, "clipwright: %s\n", qPrintable(problem));
+        form.setPreviewUnavailable(problem);
+    }
+    QObject::connect(&instance, &SingleInstance::filesRequested, &form, &TForm1::AddDroppedFiles);
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
     form.show();
     if (TerminationRequested())
         return 0;
+    // The files named on the command line, once the window is up: as if dropped on it.
+    if (!commandLine.files.isEmpty())
+        QTimer::singleShot(0, &form, [&form, files = commandLine.files] { form.AddDroppedFiles(files); });
     return app.exec();
 }

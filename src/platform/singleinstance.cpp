@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QLocalSocket>
 
+#include <memory>
+#include <utility>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +22,18 @@ bool isOursOrAbsent(const QString &path)
         return true;
     return st.st_uid == ::geteuid();
 }
+
+// True when the process at the other end of a connected local socket runs as this account.
+bool peerIsOurs(const QLocalSocket *socket)
+{
+    struct ucred cred;
+    socklen_t length = sizeof cred;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        return false;
+    return cred.uid == ::geteuid();
+}
+
+const QByteArray FileMessage = QByteArrayLiteral("FILE ");
 
 } // namespace
 
@@ -75,18 +91,40 @@ SingleInstance::Claim SingleInstance::claim()
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server.nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+            if (!peerIsOurs(s)) {
+                s->abort();
+                continue;
+            }
+            // The files of this connection, until its wake-up.
+            auto files = std::make_shared<QStringList>();
+            connect(s, &QLocalSocket::readyRead, this, [this, s, files] {
                 while (s->canReadLine()) {
-                    if (s->readLine().trimmed().toInt() == WakeUpMessage)
+                    const QByteArray line = s->readLine(MaxLineBytes + 1);
+                    if (!line.endsWith('\n')) {
+                        s->abort();
+                        return;
+                    }
+                    const QByteArray text = line.chopped(1);
+                    if (text.startsWith(FileMessage)) {
+                        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(text.mid(FileMessage.size())));
+                        if (!path.isEmpty())
+                            files->append(path);
+                    } else if (text.trimmed().toInt() == WakeUpMessage) {
+                        if (!files->isEmpty())
+                            emit filesRequested(std::exchange(*files, {}));
                         emit wakeUpRequested();
+                    }
                 }
+                // A line that never ends is not waited for without bound.
+                if (s->bytesAvailable() > MaxLineBytes)
+                    s->abort();
             });
         }
     });
     return Claim::Claimed;
 }
 
-bool SingleInstance::wakeRunningCopy()
+bool SingleInstance::wakeRunningCopy(const QStringList &files)
 {
     // Someone else's socket is never spoken to: it cannot be our running copy.
     if (!isOursOrAbsent(m_socketPath)) {
@@ -99,9 +137,17 @@ bool SingleInstance::wakeRunningCopy()
         m_problem = QStringLiteral("Clipwright is already running but does not answer (%1).").arg(m_lockPath);
         return false;
     }
-    s.write(QByteArray::number(WakeUpMessage) + '\n');
-    s.flush();
-    s.waitForBytesWritten(2000);
+    QByteArray message;
+    for (const QString &file : files)
+        message += FileMessage + file.toUtf8().toPercentEncoding() + '\n';
+    message += QByteArray::number(WakeUpMessage) + '\n';
+    s.write(message);
+    while (s.bytesToWrite() > 0) {
+        if (!s.waitForBytesWritten(5000)) {
+            m_problem = QStringLiteral("Clipwright is already running but does not take the files (%1).").arg(s.errorString());
+            return false;
+        }
+    }
     s.disconnectFromServer();
     return true;
 }

@@ -3,11 +3,17 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 // One running copy per user: the first copy holds a lock file and listens on a local socket;
-// a later copy finds the lock taken, sends the wake-up message (0x1400) and ends. Both live in
-// a folder private to the account, so no other account can hold or answer for them.
+// a later copy finds the lock taken, sends the files it was given and the wake-up message
+// (0x1400), and ends. Both live in a folder private to the account, the socket is for the owner
+// only, and the running copy hangs up on a peer of another account, so no other account can
+// hold or answer for them, or hand the running copy files.
+//
+// The messages are lines: "FILE <path>" for each file, the path's UTF-8 bytes percent-encoded
+// (so a name with a line break stays one line), then the wake-up line "5120".
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -25,9 +31,9 @@ public:
     // A lock left by a copy that crashed does not count; a lock or socket that another account
     // owns is never taken for ours.
     Claim claim();
-    // Sends the wake-up message to the running copy; false (and problem() says why) when none
-    // answered.
-    bool wakeRunningCopy();
+    // Sends `files` (absolute paths, in order) and the wake-up message to the running copy;
+    // false (and problem() says why) when none answered.
+    bool wakeRunningCopy(const QStringList &files = {});
 
     QString lockPath() const { return m_lockPath; }
     QString socketPath() const { return m_socketPath; }
@@ -35,7 +41,12 @@ public:
 
     static constexpr int WakeUpMessage = 0x1400;
 
+    // The longest line the running copy takes; a longer one ends the connection.
+    static constexpr int MaxLineBytes = 64 * 1024;
+
 signals:
+    // A second copy was started with files: they come before its wake-up.
+    void filesRequested(const QStringList &files);
     void wakeUpRequested();
 
 private:

@@ -247,11 +247,11 @@ void TForm1::UpdateControlStates()
     // Play and Pause share a place: the keyboard's focus goes over to the one that shows.
     const bool playPauseFocused = previewBtn->hasFocus() || pauseBtn->hasFocus();
     previewBtn->setVisible(!playing);
-    previewBtn->setEnabled(preview != PreviewState::Idle && !playing);
+    previewBtn->setEnabled(preview != PreviewState::Idle && !playing && previewAvailable());
     pauseBtn->setVisible(playing);
     pauseBtn->setEnabled(playing);
     stopBtn->setEnabled(m_previewSession->isEmbedded());
-    TrackBar1->setEnabled(preview != PreviewState::Idle && preview != PreviewState::Armed);
+    TrackBar1->setEnabled(preview != PreviewState::Idle && preview != PreviewState::Armed && previewAvailable());
     if (playPauseFocused) {
         TPictureButton *shown = playing ? pauseBtn : previewBtn;
         if (shown->isEnabled())
@@ -387,4 +387,5 @@ void TForm1::FormDestroy()
     DestinationHistory::createIfMissing(file);
     if (QFileInfo::exists(file))
         destinationHistory().save(file);
+    saveRememberedChoices();
 }

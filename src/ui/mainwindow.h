@@ -293,6 +293,29 @@ private:
     PreviewPlayer *m_player = nullptr;
     // ---- end of preview player and snapshots
 
+    // ---- Files from outside, choices kept between sessions, a session without an X server
+public:
+    // The folder the Add dialog opens in: where files were chosen last, at first the home folder.
+    QString AddDialogFolder;
+    // Puts back the profile, the quality levels and the folders of the last session, each where
+    // it still exists; otherwise the start state stays.
+    void applyRememberedChoices();
+    // Keeps the current choices for the next session (never the after-done action).
+    void saveRememberedChoices();
+    // The preview cannot play inside the window here (no X server): Play, the slider and the
+    // trim dialog's player stay off, and Play's hint and the log say why.
+    void setPreviewUnavailable(const QString &why);
+    bool previewAvailable() const { return m_previewUnavailable.isEmpty(); }
+
+public slots:
+    // Files dropped on the list, named on the command line or handed over by a second start:
+    // added in order through the one add path.
+    void AddDroppedFiles(const QStringList &paths);
+
+private:
+    QString m_previewUnavailable;
+    // ---- end of files from outside, kept choices and a session without X
+
 public:
     // The controls, by the names the rest of the program and the tests use.
     TImagePanel *suiImagePanel1;                       // the window's skinned background

@@ -44,8 +44,7 @@ void TForm1::setupJobList()
     h->setDefaultAlignment(Qt::AlignCenter);
 
     new FileDropTarget({listview->viewport(), listview, listPanel}, [this](const QStringList &names) {
-        listview->show();
-        AddFiles(names);
+        AddDroppedFiles(names);
     }, this);
     // However rows come or go, the controls follow; an empty list is never shown.
     connect(m_jobs, &QAbstractItemModel::rowsInserted, this, &TForm1::UpdateControlStates);
@@ -54,15 +53,14 @@ void TForm1::setupJobList()
 
     openFilesDialog = [this] {
         // Opens where the last chosen files were, at first in the home folder.
-        static QString lastFolder = Paths().HomeDir;
-        QFileDialog dialog(this, QStringLiteral("Open"), lastFolder);
+        QFileDialog dialog(this, QStringLiteral("Open"), AddDialogFolder.isEmpty() ? Paths().HomeDir : AddDialogFolder);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(QStringLiteral("All Files(*.*) (*)"));
         dialog.setOption(QFileDialog::ReadOnly, false);
         dialog.setSizeGripEnabled(true);
         if (dialog.exec() != QDialog::Accepted)
             return QStringList();
-        lastFolder = dialog.directory().absolutePath();
+        AddDialogFolder = dialog.directory().absolutePath();
         return dialog.selectedFiles();
     };
 }
@@ -117,6 +115,18 @@ void TForm1::addButtonClick()
     m_addingFiles = false;
     AddFiles(names);
     UpdateControlStates();
+}
+
+void TForm1::AddDroppedFiles(const QStringList &paths)
+{
+    // Long names are cut as the drop has always cut them; the add rejects what they no longer name.
+    QStringList names;
+    for (const QString &path : paths)
+        names << path.left(499);
+    if (names.isEmpty())
+        return;
+    listview->show();
+    AddFiles(names);
 }
 
 void TForm1::AddFiles(const QStringList &names)

@@ -60,6 +60,8 @@ void TForm1::loadPreviewJob(int row)
 
 void TForm1::previewBtnClick()
 {
+    if (!previewAvailable())
+        return;
     // Resume: whatever row is selected meanwhile, the paused player goes on.
     if (m_previewSession->isEmbedded()) {
         m_previewSession->play();

@@ -9,6 +9,8 @@
                                 prints whether it got there
   atspi_read.py rows PID        the number of rows of every table
   atspi_read.py cells PID       the names of the cells of every table, row by row
+  atspi_read.py press PID NAME  presses the enabled button NAME through its action, without any
+                                input event; prints whether there was one to press
 
 The accessibility bus is the one in AT_SPI_BUS_ADDRESS.
 """
@@ -113,6 +115,15 @@ def main():
                 for r in range(table.nRows):
                     cells.append([(table.getAccessibleAt(r, c).name or "") for c in range(table.nColumns)])
         print(json.dumps(cells))
+    elif command == "press":
+        name = sys.argv[3]
+        for acc in all_nodes(app):
+            if acc.getRoleName() == "push button" and acc.name == name \
+                    and acc.getState().contains(pyatspi.STATE_ENABLED):
+                acc.queryAction().doAction(0)
+                print(json.dumps([True]))
+                return
+        print(json.dumps([False]))
     else:
         sys.exit("unknown command " + command)
 

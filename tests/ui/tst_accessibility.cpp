@@ -1,11 +1,8 @@
 // needs: x11
 #include "desktop.h"
-#include "fakelogind.h"
+#include "screenreader.h"
 #include "testsupport.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,41 +15,15 @@ class TestAccessibility : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_root;
-    PrivateBus m_bus;
-    QString m_a11yBus;
+    ScreenReaderSession m_reader;
     Desktop::WindowManager m_wm;
     QProcess m_app;
     QString m_home;
     QString m_win;
 
-    // The program finds the accessibility bus through the session bus, as in a desktop
-    // session; the reader is told it, so no other session's bus on this display can answer.
-    QProcessEnvironment environment(bool reader = false) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home);
-        env.insert("XDG_RUNTIME_DIR", m_root.filePath("run"));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-        env.remove("AT_SPI_BUS_ADDRESS");
-        if (reader)
-            env.insert("AT_SPI_BUS_ADDRESS", m_a11yBus);
-        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return env;
-    }
+    QProcessEnvironment environment() const { return m_reader.programEnvironment(m_home, m_root.filePath("run")); }
     // What the reader script says about the program, as JSON.
-    QJsonDocument read(const QStringList &args)
-    {
-        QProcess reader;
-        reader.setProcessEnvironment(environment(true));
-        // The system's Python, which has the AT-SPI bindings.
-        reader.start(TestSupport::sourceDir() + "/tests/ui/atspi_read.py", args);
-        reader.waitForFinished(120000);
-        const QByteArray out = reader.readAllStandardOutput();
-        if (reader.exitCode() != 0)
-            qWarning("reader: %s", reader.readAllStandardError().constData());
-        return QJsonDocument::fromJson(out);
-    }
+    QJsonDocument read(const QStringList &args) { return m_reader.read(environment(), args); }
     QJsonArray tree() { return read({"tree", QString::number(m_app.processId())}).array(); }
     static void collect(const QJsonObject &node, QList<QJsonObject> &out)
     {
@@ -86,20 +57,11 @@ private:
 private slots:
     void initTestCase()
     {
-        // scripts/install-deps.sh installs these; without one the reading cannot be made here.
-        const QString missing = Desktop::missingProgram(
-            {"dbus-daemon", "openbox", "xdotool", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"});
+        const QString missing = ScreenReaderSession::missingPart();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing + " is not installed"));
-        if (QProcess::execute("/usr/bin/python3", {"-c", "import pyatspi"}) != 0)
-            QSKIP("python3-pyatspi is not installed");
-        QVERIFY2(!m_bus.address().isEmpty(), "no private session bus (dbus-daemon)");
-        // The session bus starts the accessibility bus on request, as a desktop session does.
-        QDBusConnection session = QDBusConnection::connectToBus(m_bus.address(), "a11y-test-session");
-        const QDBusReply<QString> address = session.call(
-            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), QDBus::Block, 20000);
-        QVERIFY2(address.isValid(), qPrintable("no accessibility bus (at-spi2-core): " + address.error().message()));
-        m_a11yBus = address.value();
+        QString problem;
+        QVERIFY2(m_reader.start(&problem), qPrintable(problem));
 
         m_home = m_root.filePath("home/alice");
         QVERIFY(QDir().mkpath(m_home + "/Videos"));
@@ -117,7 +79,6 @@ private slots:
     {
         m_app.terminate();
         m_app.waitForFinished(10000);
-        QDBusConnection::disconnectFromBus("a11y-test-session");
     }
 
     // Every button says what it is; the tool bar's separators are no buttons; every field is
