@@ -138,7 +138,7 @@ void TestPreviewPlayer::neverShownOutsideThePanel()
 {
     Host host;
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-    PreviewPlayer player(&host.panel, PreviewPlayer::panelPlacement());
+    PreviewPlayer player(&host.panel);
     QSignalSpy adopted(&player, &PreviewPlayer::adopted);
 
     RootWatch watch;
@@ -190,7 +190,7 @@ void TestPreviewPlayer::takesOnlyItsOwnWindow()
 
     Host host;
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-    PreviewPlayer player(&host.panel, PreviewPlayer::panelPlacement());
+    PreviewPlayer player(&host.panel);
     QVERIFY(player.start(PreviewCommand(AccessToken(), TestSupport::fixture(QStringLiteral("moving_320x240.mp4")), 0)));
     QVERIFY(QTest::qWaitFor([&] { return player.isEmbedded(); }, 8000));
     QVERIFY(player.window() != foreign);
@@ -208,7 +208,7 @@ void TestPreviewPlayer::endsAPlayerItDidNotTake()
 {
     Host host;
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-    PreviewPlayer player(&host.panel, PreviewPlayer::panelPlacement());
+    PreviewPlayer player(&host.panel);
     player.setSearchTries(3);
     QSignalSpy notFound(&player, &PreviewPlayer::notFound);
     QVERIFY(player.start(PreviewCommand(AccessToken(), TestSupport::fixture(QStringLiteral("moving_320x240.mp4")), 0)));

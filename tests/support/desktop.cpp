@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 namespace Desktop {
@@ -60,7 +61,10 @@ bool WindowManager::start()
     if (!x.isOpen() || !QTest::qWaitFor([&x] { return x.hasWindowManager(); }, 20000))
         return false;
     // It names itself early in its start-up, and a window shown before it is done is never
-    // framed: it is ready once a window shown now gets its frame.
+    // framed: it is ready once a window shown now gets its frame. A test without widgets of its
+    // own (it drives the real program) cannot show one, and keeps to the name.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
     QWidget probe;
     probe.setWindowTitle(QStringLiteral("window manager probe"));
     probe.resize(10, 10);
