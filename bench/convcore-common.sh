@@ -5,13 +5,5 @@
 tool_copy "$build" convcore
 convcore=$work/convcore_bench
 
-# Prints "wall cpu" in seconds; cpu counts ffmpeg, ffprobe and convcore alike, and is the steadier
-# figure on a busy machine.
-seconds() {
-  local TIMEFORMAT='%R %U %S' out
-  out=$({ time "$@" >/dev/null 2>&1; } 2>&1) || { echo "$1 failed" >&2; return 1; }
-  read -r wall user sys <<<"$out"
-  echo "$wall $(echo "$user + $sys" | bc -l)"
-}
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+. "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 m() { printf '%s\n' "$@" | median; }

@@ -24,14 +24,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
 
 via_viewcore() { "$viewcore" "$word" -ss 0 -x 320 -y 240 "$clip"; }
 via_mpv() { mpv "${mpv_args[@]}" "$clip"; }
-# Prints "wall cpu" in seconds for a run to the end of the clip.
-seconds() {
-  local TIMEFORMAT='%R %U %S' out
-  out=$({ time "$@" >/dev/null 2>&1; } 2>&1) || { echo "$1 failed" >&2; return 1; }
-  read -r wall user sys <<<"$out"
-  echo "$wall $(echo "$user + $sys" | bc -l)"
-}
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+. "$root/bench/timing.sh"
 
 mv_cpu=() vc_cpu=()
 for ((i = 1; i <= runs; i++)); do
