@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(e.message() == QStringLiteral("'%1' is not a valid time").arg(text));
     }
 
-    static const QRegularExpression clock(QStringLiteral("^[0-9][0-9]:[0-5][0-9]:[0-5][0-9]$"));
+    static const QRegularExpression clock(QStringLiteral("\\A[0-9][0-9]:[0-5][0-9]:[0-5][0-9]\\z"));
     try {
         const int seconds = ClockTextToSeconds(text);
         if (clock.match(text).hasMatch())
