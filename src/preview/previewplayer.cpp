@@ -8,8 +8,8 @@
 namespace {
 // How long a player told to quit may take before it is ended.
 constexpr int kQuitGrace = 1000;
-// Tries to wait for a window manager that never frames the window before taking it anyway.
-constexpr int kSettleTries = 6;
+// How long to wait for a window manager that never frames the window before taking it anyway.
+constexpr int kSettleTime = 6 * PreviewPlayer::kSearchInterval;
 // For this many search intervals after the window was taken, its place is checked and mended.
 constexpr int kPlaceChecks = 20;
 // How often the watch starts over after a mend.
@@ -19,7 +19,7 @@ constexpr int kPlaceMends = 5;
 PreviewPlayer::PreviewPlayer(QWidget *host, QObject *parent)
     : QObject(parent), m_host(host)
 {
-    m_search.setInterval(kSearchInterval);
+    m_search.setInterval(kSearchStep);
     connect(&m_search, &QTimer::timeout, this, &PreviewPlayer::searchTry);
     m_keepPlace.setInterval(kSearchInterval);
     connect(&m_keepPlace, &QTimer::timeout, this, &PreviewPlayer::checkPlace);
@@ -62,9 +62,8 @@ bool PreviewPlayer::start(const ToolCommand &command)
     // on a busy machine, so it runs beside it; the player just started is spared.
     const qint64 started = processId();
     QThreadPool::globalInstance()->start([started] { EndProcessesByName(QStringLiteral("viewcore.exe"), started); });
-    m_tries = 0;
     m_found = 0;
-    m_foundTries = 0;
+    m_searching.start();
     m_search.start();
     return true;
 }
@@ -80,10 +79,11 @@ void PreviewPlayer::searchTry()
         return;
     }
     if (!m_found) {
-        ++m_tries;
         m_found = X11Windows::FindWindowOfProcess(QStringLiteral("Preview"), p->processId());
+        if (m_found)
+            m_settling.start();
         if (!m_found) {
-            if (m_tries >= m_searchTries) {
+            if (m_searching.elapsed() >= qint64(m_searchTries) * kSearchInterval) {
                 m_search.stop();
                 // Its window would show itself somewhere on the desktop: a player that is not
                 // in the panel is not left playing.
@@ -100,7 +100,7 @@ void PreviewPlayer::searchTry()
     // on its own) taken over before the manager has framed it is framed afterwards all the same,
     // out of the panel: wait for the frame (a few tries at most, for a manager that never frames);
     // a late move by the manager is mended by checkPlace().
-    if (!X11Windows::IsSettled(m_found) && ++m_foundTries < kSettleTries)
+    if (!X11Windows::IsSettled(m_found) && m_settling.elapsed() < kSettleTime)
         return;
     m_search.stop();
     adopt(m_found);

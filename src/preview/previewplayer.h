@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtWidgets/QWidget>
 
@@ -50,9 +51,12 @@ public:
     // Ends the player started last at once, embedded or still being looked for.
     void end();
 
-    // The tries and their spacing of the window search.
+    // The search's bound: this many tries of this spacing. It looks more often than that (every
+    // kSearchStep ms, a few cheap questions to the server each time): a window taken before its
+    // player draws into it shows its first frame at once, instead of one drawn unseen.
     static constexpr int kSearchTries = 41;
     static constexpr int kSearchInterval = 50;
+    static constexpr int kSearchStep = 10;
     // A player of another window may look for its window for fewer tries.
     void setSearchTries(int tries) { m_searchTries = tries; }
 
@@ -77,9 +81,9 @@ private:
     ToolRun m_run{ToolStartup::Convert};
     QTimer m_search;
     int m_searchTries = kSearchTries;
-    int m_tries = 0;
+    QElapsedTimer m_searching;
     quint32 m_found = 0;   // seen, waiting for the window manager to let go of it
-    int m_foundTries = 0;
+    QElapsedTimer m_settling;
     QTimer m_keepPlace;   // the window manager may still move the window once it was taken
     int m_placeChecks = 0;
     int m_placeMends = 0;
