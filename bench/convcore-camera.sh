@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # What convcore's repairs of camera and phone media cost on top of ffmpeg run directly with the
 # same filters: a 1080i clip (deinterlaced), an HLG clip (tone mapped to SDR), and, for the path
-# that must not have grown, a progressive SDR clip that states its colour (nothing to repair or
-# decide: one ffmpeg run, as before) and one that states nothing (standard definition: its
-# colour tags are known only once ffmpeg has described it, so convcore starts ffmpeg a second
-# time). Each converted to 480*320 H.264/AAC with the program's command line, RUNS times,
-# alternating with the hand-typed ffmpeg command so both see the same load.
+# that must not have grown, a progressive SDR clip that states its colour and one that states
+# nothing (standard definition: its colour tags depend on what the file is). Each converted to
+# 480*320 H.264/AAC with the program's command line, RUNS times, alternating with the hand-typed
+# ffmpeg command so both see the same load. As in the program, each file is probed once first
+# (when it is added), so convcore starts ffmpeg once with the right choices; the last case converts
+# a file never probed, whose choices are known only once ffmpeg has described it (a second start).
 # Usage: bench/convcore-camera.sh [build-dir]   (RUNS=3, LENGTH=5 seconds by default; goal <= 1.05)
-# Measured on 2 shared cores under a load of 10 to 14 (cpu is the steadier figure):
-#   deinterlace: wall 1.03, cpu 0.98;  progressive, tagged: wall 1.03, cpu 0.99;
-#   tone map: wall 0.99, cpu 1.14 and progressive, untagged SD: wall 1.48, cpu 1.31, both for the
-#   second ffmpeg start (0.3 to 0.5 s of cpu per file, whatever its length: a 5 s clip shows it at
-#   its largest).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -42,9 +38,20 @@ cases=(
   "tone map|hlg.mp4|$deinterlace,$tonemap,|bt709 bt709 bt709"
   "progressive, tagged|tagged.mp4||bt709 bt709 bt709"
   "progressive, untagged SD|untagged.mp4||smpte170m smpte170m smpte170m"
+  "untagged SD, never probed|untagged.mp4||smpte170m smpte170m smpte170m|cold"
 )
+# What convcore learns when the program probes a file is kept in the account's cache: here a
+# folder of the benchmark's own.
+export XDG_CACHE_HOME=$work/cache
+probe_as_added() { # source
+  "$convcore" "$word" -y -i "$work/$1" -t 0.001 "$work/inadd.wmv" >/dev/null
+}
+forget_probes() {
+  rm -rf "$work/cache"
+}
 
 via_convcore() { # source
+  [ "$cold" != cold ] || forget_probes
   "$convcore" "$word" -y -i "$work/$1" -ss 00:00:00 -t "$(printf '00:00:%02d' "$length")" -vcodec libx264 -y -b 768k \
     -acodec libfaac -ac 2 -ar 44100 -ab 128k -qscale 6 -threads 3 -s '480*320' -vol 100 "$work/convcore.mp4" >/dev/null
 }
@@ -57,7 +64,9 @@ via_ffmpeg() { # source, filters, tags
 }
 
 for c in "${cases[@]}"; do
-  IFS='|' read -r name src filters tags <<<"$c"
+  IFS='|' read -r name src filters tags cold <<<"$c"
+  forget_probes
+  [ "$cold" = cold ] || probe_as_added "$src"
   via_ffmpeg "$src" "$filters" "$tags"; via_convcore "$src"   # warm the caches
   ff_wall=() cc_wall=() ff_cpu=() cc_cpu=()
   for ((i = 1; i <= runs; i++)); do

@@ -51,16 +51,11 @@ QString hostPart()
 
 } // namespace
 
-PrivateFolder PrivateRuntimeFolder(const QString &runtimeDir, const QString &cacheDir)
+PrivateFolder PrivateCacheFolder(const QString &cacheDir, const QString &name)
 {
     PrivateFolder result;
-    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && IsPrivateFolder(runtimeDir)) {
-        result.path = QDir::cleanPath(runtimeDir);
-        return result;
-    }
-
     // The cache folder lies in the account's home, which no one else can write; each level we
-    // make is ours alone. A home on a shared file system is told apart by the host's name.
+    // make is ours alone.
     if (cacheDir.isEmpty() || !QDir::isAbsolutePath(cacheDir)) {
         result.problem = QStringLiteral("there is no home folder to keep a private folder in");
         return result;
@@ -68,7 +63,7 @@ PrivateFolder PrivateRuntimeFolder(const QString &runtimeDir, const QString &cac
     QString why;
     const QString cache = QDir::cleanPath(cacheDir);
     const QString app = cache + QStringLiteral("/clipwright");
-    const QString folder = app + QStringLiteral("/runtime-") + hostPart();
+    const QString folder = app + QLatin1Char('/') + name;
     if (!QDir().mkpath(QFileInfo(cache).path()) || !makeFolder(cache, &why) || !makeFolder(app, &why)
         || !makeFolder(folder, &why)) {
         result.problem = why.isEmpty() ? QStringLiteral("%1 cannot be created").arg(cache) : why;
@@ -87,12 +82,34 @@ PrivateFolder PrivateRuntimeFolder(const QString &runtimeDir, const QString &cac
     return result;
 }
 
-PrivateFolder PrivateRuntimeFolder()
+PrivateFolder PrivateRuntimeFolder(const QString &runtimeDir, const QString &cacheDir)
+{
+    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && IsPrivateFolder(runtimeDir))
+        return {QDir::cleanPath(runtimeDir), {}};
+    // A home on a shared file system is told apart by the host's name.
+    return PrivateCacheFolder(cacheDir, QStringLiteral("runtime-") + hostPart());
+}
+
+namespace {
+
+QString userCacheDir()
 {
     QString cache = QFile::decodeName(qgetenv("XDG_CACHE_HOME"));
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
         const QString home = QDir::homePath();
         cache = home.isEmpty() || home == QDir::rootPath() ? QString() : home + QStringLiteral("/.cache");
     }
-    return PrivateRuntimeFolder(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")), cache);
+    return cache;
+}
+
+} // namespace
+
+PrivateFolder PrivateCacheFolder(const QString &name)
+{
+    return PrivateCacheFolder(userCacheDir(), name);
+}
+
+PrivateFolder PrivateRuntimeFolder()
+{
+    return PrivateRuntimeFolder(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")), userCacheDir());
 }

@@ -20,6 +20,12 @@ PrivateFolder PrivateRuntimeFolder();
 // it, `cacheDir` as the cache folder.
 PrivateFolder PrivateRuntimeFolder(const QString &runtimeDir, const QString &cacheDir);
 
+// A folder of the account's own below its cache folder (XDG_CACHE_HOME or ~/.cache),
+// "clipwright/<name>", made with mode 0700 and checked as above. The overload takes the cache
+// folder as given (for tests).
+PrivateFolder PrivateCacheFolder(const QString &name);
+PrivateFolder PrivateCacheFolder(const QString &cacheDir, const QString &name);
+
 // Whether `path` is a folder (not a symbolic link) owned by this account with no access for
 // group or others; `why` says what is wrong otherwise.
 bool IsPrivateFolder(const QString &path, QString *why = nullptr);

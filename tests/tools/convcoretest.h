@@ -63,9 +63,11 @@ struct Run
     }
 };
 
-inline Run runProgram(const QString &program, const QStringList &args, int timeoutMs = 300000)
+inline Run runProgram(const QString &program, const QStringList &args, int timeoutMs = 300000,
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     Run r;

@@ -4,6 +4,7 @@
 // 1 failed, 2 access refused, 128 + n ended by signal n.
 
 #include "childprocess.h"
+#include "factscache.h"
 #include "ffmpegcommand.h"
 #include "ffmpegtools.h"
 #include "legacyoptions.h"
@@ -89,7 +90,7 @@ bool isProbe(const LegacyRequest &r)
     return !f || !f->image;
 }
 
-int probeOnly(const LegacyRequest &r, const QString &inputUrl)
+int probeOnly(const LegacyRequest &r, const QString &inputUrl, const struct stat &inputStat)
 {
     const ProbeOutcome probe = probeWithLibav(inputUrl, kProbeLimitMs);
     if (probe.signal)
@@ -98,6 +99,7 @@ int probeOnly(const LegacyRequest &r, const QString &inputUrl)
         return failWith(QStringLiteral("the input could not be read within %1 seconds").arg(kProbeLimitMs / 1000));
     if (!probe.facts)
         return failWith(probe.reason);
+    FactsCache::store(inputStat, *probe.facts);
     for (const QString &line : Protocol::inputLines(*probe.facts, r.input))
         Protocol::say(line);
     return 0;
@@ -140,11 +142,13 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     if (!output.prepare(r.output, r.overwrite, inputStat, &error))
         return failWith(error);
 
-    // The first run starts on the most common choices. Once ffmpeg has described the input
-    // (before it encodes anything) the choices are made again from what it said; when they
-    // differ, or the input rules the output out, that run is ended and, if there is work to
-    // do, the right one started: the input is described again, and nothing is left to decide.
-    EncodeChoices choices = chooseEncoding(r, *format, nullptr);
+    // The first run starts on what the probe found when the file was added, or else on the most
+    // common choices. Once ffmpeg has described the input (before it encodes anything) the
+    // choices are made again from what it said; when they differ, or the input rules the output
+    // out, that run is ended and, if there is work to do, the right one started: the input is
+    // described again, and nothing is left to decide.
+    const std::optional<MediaFacts> probed = FactsCache::load(inputStat);
+    EncodeChoices choices = chooseEncoding(r, *format, probed ? &*probed : nullptr);
     bool decided = false;
     ProgressFeed progress;
     FfmpegLog log;
@@ -306,7 +310,7 @@ int main(int argc, char **argv)
         return failWith(reason);
     const QString inputUrl = QStringLiteral("file:/proc/self/fd/%1").arg(inputFd);
 
-    const int code = isProbe(r) ? probeOnly(r, inputUrl)
+    const int code = isProbe(r) ? probeOnly(r, inputUrl, inputStat)
                                 : convert(tools, r, inputFd, inputStat, inputUrl);
     close(inputFd);
     return code;
