@@ -238,8 +238,6 @@ private:
     std::unique_ptr<PreviewPanel> m_preview;
     std::unique_ptr<EditOpener> m_edits;
     std::unique_ptr<RunPanel> m_runPanel;
-    // Ends with the window's own members, before its controls go: the event hooks stop here.
-    QObject m_hookLifetime;
     bool m_destroyed = false;
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
