@@ -1,10 +1,9 @@
-// The about box, and the main window's About and Help buttons.
+// The about box, and the help file the Help button opens.
 #include "ui/aboutwindow.h"
 
 #include "base/paths.h"
 #include "base/settingsfile.h"
 #include "widgets/imagepanel.h"
-#include "ui/mainwindow.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
 #include "widgets/skintitlebar.h"
@@ -170,24 +169,17 @@ void TaboutFrm::HomepageLabelClick()
         m_openUrl(QUrl(m_links.ProductUrl));
 }
 
-void TForm1::aboutBtnClick()
-{
-    if (!m_about)
-        m_about = new TaboutFrm([this](const QUrl &url) { return openUrl(url); }, this);
-    // Placed anew at every opening: centred over the main window, 94 pixels below its top.
-    m_about->move(x() + (width() - m_about->width()) / 2, y() + 94);
-    m_about->exec();
-}
-
-void TForm1::helpBtnClick()
+bool TaboutFrm::OpenHelp(QWidget *owner, const UrlOpener &openUrl)
 {
     const QDir dir(Paths().InstallDir);
     const QStringList found =
         dir.entryList({QStringLiteral("*.html")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     if (found.isEmpty()) {
-        Messages::Show(Messages::Kind::Untitled, this, QStringLiteral(" Help file is constructing !"));
-        return;
+        Messages::Show(Messages::Kind::Untitled, owner, QStringLiteral(" Help file is constructing !"));
+        return false;
     }
-    if (!openUrl(QUrl::fromLocalFile(dir.filePath(found.first()))))
-        Messages::ShowMessage(this, found.first());
+    if (openUrl(QUrl::fromLocalFile(dir.filePath(found.first()))))
+        return true;
+    Messages::ShowMessage(owner, found.first());
+    return false;
 }

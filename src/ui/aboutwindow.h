@@ -32,6 +32,9 @@ public:
     void HomepageLabelMouseLeave();
     void supportLabelClick();
     void HomepageLabelClick();
+    // Opens the help file (the first "*.html" in the program's folder) through `openUrl`, or
+    // says over `owner` that there is none or that it could not be opened.
+    static bool OpenHelp(QWidget *owner, const UrlOpener &openUrl);
 
     TSkinTitleBar *titleBar() const { return m_title; }
     TImagePanel *Image1;

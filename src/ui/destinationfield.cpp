@@ -4,11 +4,13 @@
 #include "widgets/eventhook.h"
 #include "widgets/messages.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QUrl>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -178,4 +180,16 @@ void DestinationField::openClicked()
     // A desktop without a file browser (no xdg-open) says so in the log rather than staying mute.
     if (namesFolder(folder) && open && !open(QUrl::fromLocalFile(folder)))
         emit logText(QStringLiteral("The folder %1 could not be shown: no file browser answered (xdg-open).\n").arg(folder));
+}
+
+QString DestinationField::BrowseForFolder(QWidget *owner, const QString &title)
+{
+    // Rooted at the home folder, which stands for the drive; every other folder is reachable.
+    const QString chosen = QFileDialog::getExistingDirectory(owner, title, Paths().HomeDir, QFileDialog::ShowDirsOnly);
+    return !chosen.isEmpty() && QFileInfo(chosen).isDir() ? chosen : QString();
+}
+
+bool DestinationField::OpenWithDesktop(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }

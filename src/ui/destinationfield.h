@@ -46,6 +46,11 @@ public:
     static QString Resolve(const QString &text, const QString &home, const QString &userDataDir);
     // Creates `folder` with every missing folder above it; true when it is a folder afterwards.
     static bool CreateFolder(const QString &folder);
+    // The system's folder browser, owned by `owner`, rooted at the home folder; the chosen
+    // folder, or "" on cancel.
+    static QString BrowseForFolder(QWidget *owner, const QString &title);
+    // Hands a folder, document or web address to the desktop (never through a shell).
+    static bool OpenWithDesktop(const QUrl &url);
 
 signals:
     // A note for the log window.

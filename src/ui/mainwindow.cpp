@@ -2,33 +2,47 @@
 
 #include "base/paths.h"
 #include "base/toolsettings.h"
+#include "edits/editopener.h"
 #include "jobs/addqueue.h"
 #include "jobs/joblist.h"
+#include "jobs/recordchanges.h"
+#include "jobs/rename.h"
 #include "jobs/runcontroller.h"
 #include "platform/conversionguard.h"
 #include "platform/toolprocess.h"
+#include "preview/previewpanel.h"
+#include "preview/viewcoreplayer.h"
 #include "profiles/profilestore.h"
-#include "widgets/eventhook.h"
-#include "widgets/imagepanel.h"
+#include "ui/aboutwindow.h"
 #include "ui/destinationfield.h"
-#include "ui/nameeditor.h"
+#include "ui/jobtable.h"
+#include "ui/jobtablemenu.h"
 #include "ui/logwindow.h"
+#include "ui/nameeditor.h"
+#include "ui/outputchoices.h"
+#include "ui/rememberedchoices.h"
+#include "ui/runpanel.h"
+#include "widgets/imagepanel.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QSessionManager>
+#include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTreeView>
@@ -39,13 +53,11 @@ TForm1::TForm1(TlogFrm *log, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Clipwright"));
     setFixedSize(795, 562);
-    move(FirstPlacement(screen()->availableGeometry(), size(), QPoint(249, 113)));
+    move(WindowPlacement::First(screen()->availableGeometry(), size(), QPoint(249, 113)));
+    browseForFolder = [this](const QString &title) { return DestinationField::BrowseForFolder(this, title); };
+    openUrl = &DestinationField::OpenWithDesktop;
     buildControls();
-    setupDestination();
-    setupJobList();
-    setupNameEditor();
-    setupRun();
-    setupAdding();
+    buildObjects();
     FormCreate();
     wireSignals();
     UpdateControlStates();
@@ -224,6 +236,64 @@ void TForm1::buildControls()
 
 }
 
+void TForm1::buildObjects()
+{
+    m_jobs = new JobList(this);
+    m_table = std::make_unique<JobTable>(listview, listEdit, listPanel, m_jobs);
+    m_table->nameEditor()->fieldFolder = [this] { return pathdir->text(); };
+    m_table->nameEditor()->focusAfter = OpenBtn;
+
+    m_destination = std::make_unique<DestinationField>(pathdir);
+    // Through the window's members, which tests replace.
+    m_destination->browse = [this](const QString &title) { return browseForFolder(title); };
+    m_destination->open = [this](const QUrl &url) { return openUrl(url); };
+    m_destination->apply = [this](const QString &) { return ApplyDestination(); };
+    m_choices = std::make_unique<OutputChoices>(OutputChoices::Controls{profileBox, VQualityBtn, AQualityBtn, pathdir},
+                                                m_table.get(), m_jobs, this);
+
+    m_preview = std::make_unique<PreviewPanel>(PreviewPanel::Controls{playpanel, videoNamelabel, pretimeLabel, moveEdit, TrackBar1,
+                                                                      previewBtn, pauseBtn, stopBtn, snapshotBtn, shotDirButton},
+                                               m_jobs, this);
+    auto viewcore = std::make_unique<ViewcorePlayer>(playpanel, ViewcorePlayer::Options{});
+    m_player = viewcore->player();
+    m_preview->session()->setPlayer(std::move(viewcore));
+    m_preview->chooseRow = [this] {
+        const int row = RequireSelectedJob();
+        if (row >= 0)
+            listEdit->hide();
+        return row;
+    };
+    m_preview->selectedRows = [this] { return m_table->selectedRows(); };
+    m_preview->fieldFolder = [this] { return pathdir->text(); };
+    m_preview->open = [this](const QUrl &url) { return openUrl(url); };
+
+    m_runner = new RunController(m_jobs, this);
+    m_edits = std::make_unique<EditOpener>(m_jobs, m_runner->run(), this);
+    m_edits->chooseRow = [this] { return RequireSelectedJob(); };
+    m_edits->beforeTrim = [this] { stopBtnClick(); };
+    // The dialog's player: one blank after the quoted file, and a shorter search.
+    m_edits->trimPlayerFactory = [](QWidget *panel) {
+        return std::make_unique<ViewcorePlayer>(panel, ViewcorePlayer::Options{true, 31});
+    };
+
+    m_adder = new AddQueue(this);
+    // Each file takes the destination field as the files before it left it.
+    m_adder->setDestinationSource([this] { return pathdir->text(); });
+
+    openFilesDialog = [this] {
+        // Opens where the last chosen files were, at first in the home folder.
+        QFileDialog dialog(this, QStringLiteral("Open"), AddDialogFolder.isEmpty() ? Paths().HomeDir : AddDialogFolder);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(QStringLiteral("All Files(*.*) (*)"));
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.setSizeGripEnabled(true);
+        if (dialog.exec() != QDialog::Accepted)
+            return QStringList();
+        AddDialogFolder = dialog.directory().absolutePath();
+        return dialog.selectedFiles();
+    };
+}
+
 void TForm1::UpdateControlStates()
 {
     const bool hasRows = m_jobs->rowCount() > 0;
@@ -235,14 +305,17 @@ void TForm1::UpdateControlStates()
     addButton->setHint(adding ? QStringLiteral("stop adding") : QStringLiteral("add  movies"));
     for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
         b->setEnabled(hasRows);
-    // Off while a job's encoder runs; between two jobs of a run it lights up again.
+    // Off while a job's encoder runs; between two jobs of a run it lights up again. While it is
+    // off during a run, its key offers to stop, as a press on it does.
     startButton->setEnabled(hasRows && !m_runner->isConverting());
+    if (m_runPanel)
+        m_runPanel->stopKey()->setEnabled(running && !startButton->isEnabled());
     for (TPictureButton *b : {delBtn, mUpBtn, mDownBtn, clearBtn})
         b->setEnabled(!running);
     progressEdit->setVisible(!running);
     ProgressBar1->setTextVisible(running);
 
-    const PreviewState preview = m_previewSession->state();
+    const PreviewState preview = m_preview->state();
     const bool playing = preview == PreviewState::Playing;
     // Play and Pause share a place: the keyboard's focus goes over to the one that shows.
     const bool playPauseFocused = previewBtn->hasFocus() || pauseBtn->hasFocus();
@@ -250,7 +323,7 @@ void TForm1::UpdateControlStates()
     previewBtn->setEnabled(preview != PreviewState::Idle && !playing && previewAvailable());
     pauseBtn->setVisible(playing);
     pauseBtn->setEnabled(playing);
-    stopBtn->setEnabled(m_previewSession->isEmbedded());
+    stopBtn->setEnabled(previewSession()->isEmbedded());
     TrackBar1->setEnabled(preview != PreviewState::Idle && preview != PreviewState::Armed && previewAvailable());
     if (playPauseFocused) {
         TPictureButton *shown = playing ? pauseBtn : previewBtn;
@@ -289,15 +362,21 @@ void TForm1::FormCreate()
 
 void TForm1::wireSignals()
 {
-    connect(minBtn, &TPictureButton::clicked, this, &TForm1::minBtnClick);
-    connect(closeBtn, &TPictureButton::clicked, this, &TForm1::closeBtnClick);
-    connect(logBtn, &TPictureButton::clicked, this, &TForm1::logBtnClick);
-    connect(addButton, &TPictureButton::clicked, this, &TForm1::addButtonClick);
-    connect(startButton, &TPictureButton::clicked, this, &TForm1::startButtonClick);
-    connect(delBtn, &TPictureButton::clicked, this, &TForm1::delBtnClick);
-    connect(clearBtn, &TPictureButton::clicked, this, &TForm1::clearBtnClick);
-    connect(mUpBtn, &TPictureButton::clicked, this, &TForm1::mUpBtnClick);
-    connect(mDownBtn, &TPictureButton::clicked, this, &TForm1::mDownBtnClick);
+    const std::pair<TPictureButton *, void (TForm1::*)()> clicks[] = {
+        {minBtn, &TForm1::minBtnClick},       {closeBtn, &TForm1::closeBtnClick},     {logBtn, &TForm1::logBtnClick},
+        {addButton, &TForm1::addButtonClick}, {startButton, &TForm1::startButtonClick}, {delBtn, &TForm1::delBtnClick},
+        {clearBtn, &TForm1::clearBtnClick},   {mUpBtn, &TForm1::mUpBtnClick},         {mDownBtn, &TForm1::mDownBtnClick},
+        {browseBtn, &TForm1::browseBtnClick}, {OpenBtn, &TForm1::OpenBtnClick},       {aboutBtn, &TForm1::aboutBtnClick},
+        {helpBtn, &TForm1::helpBtnClick},     {settingBtn, &TForm1::settingBtnClick}, {trimBtn, &TForm1::trimBtnClick},
+        {CropBtn, &TForm1::CropBtnClick},     {effectBtn, &TForm1::effectBtnClick},   {previewBtn, &TForm1::previewBtnClick},
+        {pauseBtn, &TForm1::pauseBtnClick},   {stopBtn, &TForm1::stopBtnClick},       {snapshotBtn, &TForm1::snapshotBtnClick},
+        {shotDirButton, &TForm1::shotDirButtonClick},
+    };
+    for (const auto &[button, handler] : clicks)
+        connect(button, &TPictureButton::clicked, this, handler);
+    connect(profileBox, &QComboBox::activated, this, &TForm1::profileBoxSelect);
+    connect(VQualityBtn, &QComboBox::activated, this, &TForm1::VQualityBtnSelect);
+    connect(AQualityBtn, &QComboBox::activated, this, &TForm1::AQualityBtnSelect);
     // The skinned title strip shows the window's title, as a frame's title bar would.
     connect(this, &QWidget::windowTitleChanged, appLabel, [this](const QString &title) {
         appLabel->setText(title);
@@ -308,24 +387,111 @@ void TForm1::wireSignals()
             w->startSystemMove();
     });
 
-    // Destination field, output choices, the list's in-place name editor, about and help.
-    connect(browseBtn, &TPictureButton::clicked, this, &TForm1::browseBtnClick);
-    connect(OpenBtn, &TPictureButton::clicked, this, &TForm1::OpenBtnClick);
-    connect(profileBox, &QComboBox::activated, this, &TForm1::profileBoxSelect);
-    connect(VQualityBtn, &QComboBox::activated, this, &TForm1::VQualityBtnSelect);
-    connect(AQualityBtn, &QComboBox::activated, this, &TForm1::AQualityBtnSelect);
-    connect(aboutBtn, &TPictureButton::clicked, this, &TForm1::aboutBtnClick);
-    connect(helpBtn, &TPictureButton::clicked, this, &TForm1::helpBtnClick);
-    connect(settingBtn, &TPictureButton::clicked, this, &TForm1::settingBtnClick);
-    EventHook::install(listview->viewport(), &m_hookLifetime, [this](QEvent *e) { return listviewViewportEvent(e); });
+    // The list: however rows come or go, the controls follow; an empty list is never shown.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_jobs, signal, this, &TForm1::UpdateControlStates);
+    connect(m_jobs, &QAbstractItemModel::modelReset, this, &TForm1::UpdateControlStates);
+    connect(m_table.get(), &JobTable::rowMadeCurrent, this, &TForm1::makeRowCurrent);
+    connect(m_table.get(), &JobTable::pressedBesideRows, m_preview.get(), &PreviewPanel::clearNameUnlessShowing);
+    connect(m_table.get(), &JobTable::filesDropped, this, &TForm1::AddDroppedFiles);
+    connect(m_destination.get(), &DestinationField::logText, this, [this](const QString &text) {
+        if (m_log)
+            m_log->append(text, false);
+    });
 
-    // Keys, Tab order, the row menu; names and labels for screen readers; drop highlight and
-    // the profile box's popup and hint.
+    // Adding files.
+    connect(m_adder, &AddQueue::addStarted, this, &TForm1::UpdateControlStates);
+    connect(m_adder, &AddQueue::progressChanged, this, [this](int handled, int total) {
+        showStatusText(QStringLiteral("Adding %1 of %2\u2026").arg(qMin(handled + 1, total)).arg(total));
+    });
+    connect(m_adder, &AddQueue::fileDone, this, &TForm1::fileAdded);
+    connect(m_adder, &AddQueue::conversionError, this, [](const QString &text) { Messages::ShowError(text); });
+    connect(m_adder, &AddQueue::addFinished, this, [this] {
+        showStatusText(QStringLiteral("Please   add   file(s)"));
+        UpdateControlStates();
+    });
+
+    // The preview and the trim dialog's player.
+    connect(previewSession(), &PreviewSession::message, this, &TForm1::logPreviewLine);
+    connect(previewSession(), &PreviewSession::stateChanged, this, &TForm1::UpdateControlStates);
+    connect(m_edits.get(), &EditOpener::message, this, &TForm1::logPreviewLine);
+
+    // Keys, Tab order, the row menu; names and labels for screen readers.
     setupAccessibility();
     setupKeyboard();
-    setupLooks();
-    wirePreview();
-    wireEdits();
+
+    // The run: the Start button, the progress bar and the title follow it; its requests.
+    m_runPanel = std::make_unique<RunPanel>(m_runner, RunPanel::Controls{startButton, ProgressBar1, logBtn, afterDoneBox}, this);
+    connect(m_runPanel.get(), &RunPanel::stateChanged, this, &TForm1::UpdateControlStates);
+    connect(m_runner, &RunController::logText, this, [this](const QString &text) {
+        if (m_log)
+            m_log->append(text, true);
+    });
+    connect(m_runner, &RunController::sleepAnnounced, this, &TForm1::sleepAnnounced);
+    connect(m_runner, &RunController::closeWindowRequested, this, &QWidget::close);
+    connect(m_runner, &RunController::browseOutputRequested, OpenBtn, &QAbstractButton::click);
+    connect(m_runner, &RunController::afterDoneFailed, this, [this](const QString &text) { Messages::ShowMessage(this, text); });
+    connect(m_runner, &RunController::openFolderRequested, this, [this](const QString &folder) {
+        openUrl(QUrl::fromLocalFile(folder));
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::sessionEndRequested, Qt::DirectConnection);
+}
+
+void TForm1::setupKeyboard()
+{
+    // Reading order: the tool bar, the list and its buttons, the preview, the settings rows,
+    // Start, the log button; the window's own minimise and close come last.
+    const QList<QWidget *> order{addButton,   trimBtn,       CropBtn,      effectBtn,   aboutBtn,   helpBtn,
+                                 listview,    mUpBtn,        mDownBtn,     delBtn,      clearBtn,   TrackBar1,
+                                 previewBtn,  pauseBtn,      stopBtn,      snapshotBtn, shotDirButton,
+                                 profileBox,  VQualityBtn,   AQualityBtn,  settingBtn,  pathdir,    browseBtn,
+                                 OpenBtn,     afterDoneBox,  startButton,  logBtn,      minBtn,     closeBtn};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The keys users of desktop converters reach for; each shows in its button's hint (the
+    // keypad's Enter starts too: RunPanel).
+    addButton->setKey(QKeySequence(Qt::CTRL | Qt::Key_O));
+    delBtn->setKey(QKeySequence(Qt::Key_Delete));
+    mUpBtn->setKey(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    mDownBtn->setKey(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    startButton->setKey(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    helpBtn->setKey(QKeySequence(Qt::Key_F1));
+    logBtn->setKey(QKeySequence(Qt::CTRL | Qt::Key_L));
+
+    // The row menu offers what the buttons offer, for the row under the pointer.
+    m_menu = std::make_unique<JobTableMenu>(listview, std::vector<JobTableMenu::Entry>{
+        {"Trim", trimBtn}, {"Crop", CropBtn}, {"Effect", effectBtn},
+        {"Play", previewBtn}, {"Remove", delBtn}, {"Open output folder", OpenBtn}}, this);
+    listMenu = m_menu->menu();
+}
+
+void TForm1::setupAccessibility()
+{
+    // Labels announce the field they stand before.
+    const std::pair<QLabel *, QWidget *> labelled[] = {
+        {Label10, profileBox}, {Label1, VQualityBtn}, {Label2, AQualityBtn}, {Label13, pathdir}, {Label14, afterDoneBox},
+    };
+    for (const auto &[label, field] : labelled) {
+        label->setBuddy(field);
+        QString name = label->text().simplified();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        field->setAccessibleName(name.trimmed());
+    }
+
+    // Buttons without a caption or hint, and captions that read badly aloud.
+    minBtn->setAccessibleName(QStringLiteral("Minimize"));
+    closeBtn->setAccessibleName(QStringLiteral("Close"));
+    startButton->setAccessibleName(QStringLiteral("Start"));
+    mDownBtn->setAccessibleName(QStringLiteral("Move Down"));
+
+    listview->setAccessibleName(QStringLiteral("Files to convert"));
+    listEdit->setAccessibleName(QStringLiteral("Output name"));
+    listPanel->setAccessibleName(QStringLiteral("Drop video files here, or click Add to choose them"));
+    playpanel->setAccessibleName(QStringLiteral("Preview"));
+    TrackBar1->setAccessibleName(QStringLiteral("Preview position"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Conversion progress"));
 }
 
 void TForm1::wakeUp()
@@ -388,4 +554,288 @@ void TForm1::FormDestroy()
     if (QFileInfo::exists(file))
         destinationHistory().save(file);
     saveRememberedChoices();
+}
+
+// ---- The list: its rows, adding files, and a row made current
+
+QItemSelectionModel *TForm1::selection() const
+{
+    return m_table->selection();
+}
+
+int TForm1::RequireSelectedJob()
+{
+    const int row = SelectedJobRow(selection());
+    if (row < 0)
+        Messages::ShowMessage(this, QStringLiteral("First select a file in the filelist!"));
+    return row;
+}
+
+void TForm1::showStatusText(const QString &text)
+{
+    progressEdit->setText(text);
+    // At least its place's width; wider where the text needs it, so no letter is cut.
+    progressEdit->resize(std::max(96, progressEdit->sizeHint().width()), 17);
+}
+
+void TForm1::addButtonClick()
+{
+    // A press while files are being added stops the add.
+    if (addingFiles()) {
+        cancelAdding();
+        return;
+    }
+    m_addingFiles = true;
+    UpdateControlStates();
+    const QStringList names = openFilesDialog();
+    m_addingFiles = false;
+    AddFiles(names);
+    UpdateControlStates();
+}
+
+void TForm1::AddDroppedFiles(const QStringList &paths)
+{
+    // Long names are cut as the drop has always cut them; the add rejects what they no longer name.
+    QStringList names;
+    for (const QString &path : paths)
+        names << path.left(499);
+    if (names.isEmpty())
+        return;
+    listview->show();
+    AddFiles(names);
+}
+
+void TForm1::AddFiles(const QStringList &names)
+{
+    m_adder->add(names, m_choices->forAdding());
+}
+
+bool TForm1::addingFiles() const
+{
+    return m_adder->isBusy();
+}
+
+void TForm1::cancelAdding()
+{
+    m_adder->cancel();
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (addingFiles() || m_runner->isUnderWay())) {
+        // Esc stops what is under way: an add first, else the run (after asking).
+        if (addingFiles())
+            cancelAdding();
+        else
+            m_runPanel->askToStop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::fileAdded(const AddOutcome &out, const QString &destination)
+{
+    if (!out.probeOutput.isEmpty() && m_log)
+        m_log->append(out.probeOutput, false);
+    if (out.kind == AddOutcome::CannotStart) {
+        Messages::ShowMessage(this, out.message);
+        return;
+    }
+    if (out.kind == AddOutcome::Rejected) {
+        Messages::Show(Messages::Kind::Information, this, out.message, out.reason);
+        return;
+    }
+    // The first file of an empty list makes Play ready.
+    if (m_jobs->rowCount() == 0)
+        previewSession()->arm();
+    m_jobs->append(out.row);
+    pathdir->setText(destination);
+}
+
+void TForm1::delBtnClick()
+{
+    m_jobs->removeRowList(m_table->selectedRows());
+    m_preview->reset();
+}
+
+void TForm1::clearBtnClick()
+{
+    m_jobs->clear();
+    m_preview->reset();
+}
+
+void TForm1::mUpBtnClick() { m_table->moveSelected(-1); }
+void TForm1::mDownBtnClick() { m_table->moveSelected(+1); }
+
+void TForm1::makeRowCurrent(int row)
+{
+    listEdit->hide();
+    LoadPreviewSource(row);
+    pathdir->setText(FolderOfPath(m_jobs->record(row).OutputFile));
+    m_choices->showJob(m_jobs->record(row));
+    m_preview->SnapshotFolder = pathdir->text();
+}
+
+void TForm1::listviewMouseDown(const QPoint &pos) { m_table->press(pos); }
+void TForm1::listviewContextMenu(const QPoint &pos) { m_menu->popupAt(pos); }
+void TForm1::listEditChange() { m_table->nameEditor()->change(); }
+void TForm1::listEditKeyPress() { m_table->nameEditor()->enter(); }
+void TForm1::listEditExit() { m_table->nameEditor()->commit(); }
+
+// ---- The destination field and the output choices
+
+DestinationHistory &TForm1::destinationHistory()
+{
+    return m_destination->history();
+}
+
+void TForm1::pathdirMouseUp() { m_destination->mouseUp(); }
+void TForm1::pathdirKeyPress() { m_destination->enter(); }
+void TForm1::pathdirKeyUp(int key) { m_destination->keyUp(key); }
+void TForm1::pathdirExit() { m_destination->leave(); }
+void TForm1::browseBtnClick() { m_destination->browseClicked(); }
+void TForm1::OpenBtnClick() { m_destination->openClicked(); }
+
+bool TForm1::ApplyDestination()
+{
+    return ApplyDestinationToRows(*m_jobs, m_table->targetRows(), pathdir->text());
+}
+
+void TForm1::profileBoxSelect() { m_choices->profileChosen(); }
+void TForm1::VQualityBtnSelect() { m_choices->qualityChosen(true); }
+void TForm1::AQualityBtnSelect() { m_choices->qualityChosen(false); }
+void TForm1::ShowQualityLevel(const QString &bitRate, bool video) { m_choices->showQualityLevel(bitRate, video); }
+void TForm1::settingBtnClick() { m_choices->editSettings(); }
+TSettingFrm *TForm1::settingFrm() const { return m_choices->settings(); }
+
+// ---- The preview and the edit dialogs
+
+void TForm1::previewBtnClick() { m_preview->play(); }
+void TForm1::pauseBtnClick() { m_preview->pause(); }
+void TForm1::stopBtnClick() { m_preview->stop(); }
+void TForm1::PreviewTick() { previewSession()->tick(); }
+void TForm1::TrackBar1Change() { m_preview->showTime(); }
+void TForm1::snapshotBtnClick() { m_preview->snapshot(); }
+void TForm1::shotDirButtonClick() { m_preview->openSnapshotFolder(); }
+void TForm1::LoadPreviewSource(int row) { m_preview->loadSource(row); }
+void TForm1::ClosePlayer() { previewSession()->close(); }
+
+void TForm1::logPreviewLine(const QString &text)
+{
+    if (m_log)
+        m_log->append(text + QStringLiteral("\r\n"), true);
+}
+
+void TForm1::setPreviewUnavailable(const QString &why)
+{
+    m_preview->setUnavailable(why);
+    // The trim dialog plays in a panel of its own the same way: without a player it has no Play.
+    m_edits->trimPlayerFactory = nullptr;
+    if (m_log)
+        m_log->append(why + QStringLiteral("\r\n"), false);
+    UpdateControlStates();
+}
+
+void TForm1::trimBtnClick() { m_edits->editTrim(); }
+void TForm1::CropBtnClick() { m_edits->editCrop(); }
+void TForm1::effectBtnClick() { m_edits->editEffect(); }
+
+// ---- The run, and the session's end
+
+ConversionRun *TForm1::run() const
+{
+    return m_runner->run();
+}
+
+void TForm1::startButtonClick() { m_runPanel->startOrStop(); }
+void TForm1::RunAfterDoneAction() { m_runner->runAfterDoneAction(); }
+
+void TForm1::showSystemMessage(const QString &text)
+{
+    wakeUp();
+    Messages::Show(Messages::Kind::Warning, this, text);
+}
+
+void TForm1::sessionEndRequested(QSessionManager &manager)
+{
+    if (!m_runner->refusesShutdown()) {
+        // The session may end; a playing preview stops first.
+        stopBtnClick();
+        return;
+    }
+    manager.cancel();
+    // The box is shown while the session manager waits, when it lets us talk to the user;
+    // otherwise the refusal goes back at once and the box follows.
+    if (manager.allowsInteraction())
+        showSystemMessage(ConversionGuard::shutdownRefusedText());
+    else
+        QTimer::singleShot(0, this, [this] { showSystemMessage(ConversionGuard::shutdownRefusedText()); });
+}
+
+void TForm1::sleepAnnounced()
+{
+    // logind announces only a sleep it is going to carry out; the inhibitor held during a run is
+    // what refuses the others, so here the user is warned, or an idle preview stopped.
+    if (m_runner->refusesShutdown())
+        showSystemMessage(ConversionGuard::sleepRefusedText());
+    else
+        stopBtnClick();
+}
+
+void TForm1::closeBtnClick()
+{
+    if (m_runner->isConverting()) {
+        if (!Messages::Confirm(this, QStringLiteral("The current conversion will fail if you exit Clipwright now.\r\n\r\n"
+                                                    "Do you want to continue?")))
+            return;
+        EndProcessesByName(QStringLiteral("convcore.exe"));
+        m_runner->abandon();
+    }
+    // The player is told to quit before the tools are ended.
+    ClosePlayer();
+    EndProcessesByName(QStringLiteral("convcore.exe"));
+    EndProcessesByName(QStringLiteral("viewcore.exe"));
+    // The program leaves through its normal exit: the history is saved on the way out.
+    close();
+}
+
+// ---- About, help, and the choices kept between sessions
+
+void TForm1::aboutBtnClick()
+{
+    if (!m_about)
+        m_about = new TaboutFrm([this](const QUrl &url) { return openUrl(url); }, this);
+    // Placed anew at every opening: centred over the main window, 94 pixels below its top.
+    m_about->move(x() + (width() - m_about->width()) / 2, y() + 94);
+    m_about->exec();
+}
+
+void TForm1::helpBtnClick()
+{
+    TaboutFrm::OpenHelp(this, openUrl);
+}
+
+void TForm1::applyRememberedChoices()
+{
+    const RememberedChoices kept = RememberedChoices::load(RememberedChoices::fileIn(Paths().UserDataDir))
+                                       .standing(m_choices->profileNames(), OutputChoices::itemsOf(VQualityBtn));
+    m_choices->restore(kept);
+    if (!kept.destination.isEmpty()) {
+        pathdir->setText(kept.destination);
+        destinationHistory().add(kept.destination);
+    }
+    if (!kept.addFolder.isEmpty())
+        AddDialogFolder = kept.addFolder;
+}
+
+void TForm1::saveRememberedChoices()
+{
+    RememberedChoices choices;
+    m_choices->keep(choices);
+    choices.destination = pathdir->text();
+    choices.addFolder = AddDialogFolder;
+    const QString file = RememberedChoices::fileIn(Paths().UserDataDir);
+    if (!choices.save(file))
+        qWarning("Clipwright could not keep its choices in %s", qPrintable(file));
 }

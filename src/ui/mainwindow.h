@@ -1,16 +1,20 @@
 #pragma once
 
-#include "preview/previewsession.h"
+#include "edits/editopener.h"
+#include "preview/previewpanel.h"
 #include "ui/destinationhistory.h"
+#include "ui/windowplacement.h"
 
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
 
 class DestinationField;
-class NameEditor;
+class EditOpener;
+class JobTable;
+class JobTableMenu;
+class OutputChoices;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -18,6 +22,7 @@ class QLineEdit;
 class QProgressBar;
 class QSlider;
 class QTreeView;
+class RunPanel;
 class TImagePanel;
 class TPictureButton;
 class TlogFrm;
@@ -34,12 +39,13 @@ class TSettingFrm;
 class TtrimFrm;
 class TCropFrm;
 class TEffectFrm;
-class TSkinDialog;
-struct TStartRecord;
 class PreviewPlayer;
 
 // TForm1: the program's skinned main window with the tool bar, the file list, the preview
-// area and the bar of output settings.
+// area and the bar of output settings. It builds the controls and wires the objects that own
+// each concern: the rows (JobTable) and their menu (JobTableMenu), the output choices
+// (OutputChoices), the destination field (DestinationField), the preview (PreviewPanel), the
+// edit dialogs (EditOpener) and the run (RunController, shown by RunPanel).
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -48,12 +54,29 @@ public:
     explicit TForm1(TlogFrm *log, QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Where the window first opens (WindowPlacement::First), and the device-pixel ratio at which
+    // it (795 x 562) fits `available` device pixels (WindowPlacement::Fitting).
+    static QPoint FirstPlacement(const QRect &available, const QSize &size, const QPoint &wanted)
+    {
+        return WindowPlacement::First(available, size, wanted);
+    }
+    static qreal FittingRatio(const QSize &available, qreal ratio) { return WindowPlacement::Fitting(QSize(795, 562), available, ratio); }
+
+    // The objects the window wires, each owning its state.
+    JobList *jobs() const { return m_jobs; }
+    JobTable *table() const { return m_table.get(); }
+    DestinationField *destination() const { return m_destination.get(); }
     // The destination field's folders used so far.
     DestinationHistory &destinationHistory();
-    // The destination field's behaviour: checking, creating and remembering folders.
-    DestinationField *destination() const { return m_destination.get(); }
+    OutputChoices *choices() const { return m_choices.get(); }
+    PreviewPanel *preview() const { return m_preview.get(); }
+    EditOpener *edits() const { return m_edits.get(); }
+    // The conversion of the list: the run, its guard, its reports, stopping it, the after-done
+    // action. Tests put in their own guard, power and notifier there.
+    RunController *runner() const { return m_runner; }
+    ConversionRun *run() const;
+    AddQueue *adder() const { return m_adder; }
     TlogFrm *logFrm() const { return m_log; }
-    JobList *jobs() const { return m_jobs; }
     QItemSelectionModel *selection() const;
 
     // Adds files in order, each probed first; stops at a conversion error. Returns at once: the
@@ -63,9 +86,10 @@ public:
     bool addingFiles() const;
     // Esc or a second press of Add: the files not yet probed are not added.
     void cancelAdding();
-    AddQueue *adder() const { return m_adder; }
     // The open dialog of the Add button; tests replace it.
     std::function<QStringList()> openFilesDialog;
+    // The folder the Add dialog opens in: where files were chosen last, at first the home folder.
+    QString AddDialogFolder;
     // The row of the selected job for an action that needs one (the edit dialogs, the preview):
     // the only row is selected when nothing is; otherwise "First select a file in the filelist!"
     // is shown and -1 returned.
@@ -73,19 +97,56 @@ public:
 
     // What the preview area is doing; with the list and the run it decides the controls' states.
     using PreviewState = PreviewSession::State;
-    PreviewState previewState() const { return m_previewSession->state(); }
+    PreviewState previewState() const { return m_preview->state(); }
     // Sets every control's enabled and shown state from the list, the run and the preview.
     // Called wherever one of those changes; nothing else sets those states.
     void UpdateControlStates();
 
-    // The conversion of the list: the run, its guard, its reports, stopping it, the after-done
-    // action. Tests put in their own guard, power and notifier there.
-    RunController *runner() const { return m_runner; }
-    ConversionRun *run() const;
+    // The system's folder browser and the desktop's opener as the window uses them; tests
+    // replace them.
+    std::function<QString(const QString &title)> browseForFolder;
+    std::function<bool(const QUrl &url)> openUrl;
+
+    // The dialogs once they have been opened (each is kept), else null.
+    TaboutFrm *aboutFrm() const { return m_about; }
+    TSettingFrm *settingFrm() const;
+    TtrimFrm *trimFrm() const { return m_edits->trim(); }
+    TCropFrm *cropFrm() const { return m_edits->crop(); }
+    TEffectFrm *effectFrm() const { return m_edits->effect(); }
+    // The menu of a row of the file list: Trim, Crop, Effect, Play, Remove, Open output folder.
+    QMenu *listMenu = nullptr;
+
+    // The preview's session, which owns its state; the embedded player (PlayerWindow is its
+    // window); what the preview plays and the second it shows.
+    PreviewSession *previewSession() const { return m_preview->session(); }
+    PreviewPlayer *player() const { return m_player; }
+    QString PreviewSource() const { return previewSession()->source(); }
+    QString PreviewDurationText() const { return previewSession()->durationText(); }
+    int PreviewDuration() const { return previewSession()->duration(); }
+    int PreviewClock() const { return previewSession()->clock(); }
+    // The preview cannot play inside the window here (no X server): Play, the slider and the
+    // trim dialog's player stay off, and Play's hint and the log say why.
+    void setPreviewUnavailable(const QString &why);
+    bool previewAvailable() const { return m_preview->isAvailable(); }
+
+    // Puts back the profile, the quality levels and the folders of the last session, each where
+    // it still exists; otherwise the start state stays.
+    void applyRememberedChoices();
+    // Keeps the current choices for the next session (never the after-done action).
+    void saveRememberedChoices();
 
 public slots:
     // The wake-up message from a second copy: restore, raise and focus.
     void wakeUp();
+    // Files dropped on the list, named on the command line or handed over by a second start:
+    // added in order through the one add path.
+    void AddDroppedFiles(const QStringList &paths);
+    // The shutdown guard: the session manager asks whether the session may end.
+    void sessionEndRequested(QSessionManager &manager);
+    // The suspend guard: logind says the system is about to sleep.
+    void sleepAnnounced();
+
+    // The documented handlers, each handing over to the object that owns the concern.
     void minBtnClick();
     void closeBtnClick();
     void logBtnClick();
@@ -96,73 +157,9 @@ public slots:
     void mDownBtnClick();
     void startButtonClick();
     void RunAfterDoneAction();
-    // The shutdown guard: the session manager asks whether the session may end.
-    void sessionEndRequested(QSessionManager &manager);
-    // The suspend guard: logind says the system is about to sleep.
-    void sleepAnnounced();
+    void aboutBtnClick();
+    void helpBtnClick();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void buildControls();
-    void FormCreate();
-    void FormDestroy();
-    void wireSignals();
-    void setupJobList();
-    void moveSelectedRow(int direction);
-    // Puts the preview back to its empty look, without a source or a player.
-    void resetPreview();
-    void ClosePlayer();
-
-    void setupRun();
-    // "Do you want to stop converting?"; Yes stops the run.
-    void askToStop();
-    // The run's standing in the title and the progress bar's hint; "" once it has ended.
-    void showStanding(const QString &standing);
-    // The guards' warning: the window restored and brought to the front, then the box.
-    void showSystemMessage(const QString &text);
-    void setupAdding();
-    void fileAdded(const AddOutcome &outcome, const QString &destination);
-    void showStatusText(const QString &text);
-
-    JobList *m_jobs = nullptr;
-    RunController *m_runner = nullptr;
-    AddQueue *m_adder = nullptr;
-
-    TlogFrm *m_log;
-    std::unique_ptr<DestinationField> m_destination;
-    bool m_destroyed = false;
-    // The preview: its player, state, clock, slider position and snapshots.
-    PreviewSession *m_previewSession = new PreviewSession(this);
-    // The Add button shows the list while its dialog is open, even an empty one.
-    bool m_addingFiles = false;
-    // The log window went away with the minimised application and comes back with it.
-    bool m_logMinimised = false;
-
-    // ---- Destination folder, profile and quality choice, row click and renaming, about and help
-public:
-    // The system's folder browser, owned by `owner`; the chosen folder, or "" on cancel.
-    static QString BrowseForFolder(QWidget *owner, const QString &title);
-    // Hands a folder, document or web address to the desktop (never through a shell).
-    static bool OpenWithDesktop(const QUrl &url);
-    // The two calls above as the window makes them; tests replace them.
-    std::function<QString(const QString &title)> browseForFolder = [this](const QString &title) {
-        return BrowseForFolder(this, title);
-    };
-    std::function<bool(const QUrl &url)> openUrl = &TForm1::OpenWithDesktop;
-
-    // Where snapshots go: the folder of the row made current last.
-    QString SnapshotFolder;
-
-    // The about box once it has been opened (it is kept), else null.
-    TaboutFrm *aboutFrm() const { return m_about; }
-    // The settings dialog once it has been opened (it is kept), else null.
-    TSettingFrm *settingFrm() const { return m_settings; }
-
-public slots:
     void pathdirMouseUp();
     void pathdirKeyPress(); // Enter
     void pathdirKeyUp(int key);
@@ -182,98 +179,18 @@ public slots:
     void settingBtnClick();
 
     void listviewMouseDown(const QPoint &pos);
+    // Opens the row menu over the row at `pos` (in the list's viewport); nothing off the rows.
+    void listviewContextMenu(const QPoint &pos);
     void listEditChange();
     void listEditKeyPress(); // Enter
     void listEditExit();
     // Prepares the preview for a row's source: name label, time label, slider, Play.
     void LoadPreviewSource(int row);
 
-    void aboutBtnClick();
-    void helpBtnClick();
-
-private:
-    void setupDestination();
-    void setupNameEditor();
-    // The names in the profile list, in its order.
-    QStringList profileNames() const;
-    bool listviewViewportEvent(QEvent *event);
-    // The selected rows, in list order; the only row when nothing is selected and there is one.
-    QList<int> targetRows();
-    void applyQualityChoice(bool video);
-    // The output path of the row's OutputExt in the destination folder, and its list cell.
-    void giveProfileOutputPath(int row);
-    void makeRowCurrent(int row);
-
-    std::unique_ptr<NameEditor> m_nameEditor;
-    TaboutFrm *m_about = nullptr;
-    TSettingFrm *m_settings = nullptr;
-    // Ends with the window's own members, before its controls go: the event hooks stop here.
-    QObject m_hookLifetime;
-    // ---- end of destination, choices, row click, about and help
-
-    // ---- Keyboard, screen readers, placement on the screen, and looks that help
-public:
-    // Where the window first opens: `wanted` when the whole window fits there on the screen's
-    // available area, otherwise centred on that area (its top-left kept on the area).
-    static QPoint FirstPlacement(const QRect &available, const QSize &size, const QPoint &wanted);
-    // The device-pixel ratio at which the window (795 x 562) fits `available` device pixels:
-    // `ratio` itself when it fits at that, else the largest quarter step that does, never
-    // below 1 (a screen too small even then keeps its ratio).
-    static qreal FittingRatio(const QSize &available, qreal ratio);
-    // The menu of a row of the file list: Trim, Crop, Effect, Play, Remove, Open output folder.
-    QMenu *listMenu = nullptr;
-
-public slots:
-    // Opens the row menu over the row at `pos` (in the list's viewport); nothing off the rows.
-    void listviewContextMenu(const QPoint &pos);
-
-private:
-    void setupKeyboard();
-    void setupAccessibility();
-    // The list lit while files are dragged over it; the profile box's popup as wide as its
-    // longest name, and the chosen name in its hint.
-    void setupLooks();
-    // ---- end of keyboard, screen readers and placement
-
-    // ---- The per-file edit dialogs: trim, crop and volume
-public:
-    // The dialogs once they have been opened (each is kept), else null.
-    TtrimFrm *trimFrm() const { return m_trim; }
-    TCropFrm *cropFrm() const { return m_crop; }
-    TEffectFrm *effectFrm() const { return m_effect; }
-    // Makes the player the trim dialog plays with in the given panel (viewcore, set up with
-    // the window); while it is empty the dialog has no Play.
-    std::function<std::unique_ptr<EmbeddedPlayer>(QWidget *panel)> trimPlayerFactory;
-
-public slots:
     void trimBtnClick();
     void CropBtnClick();
     void effectBtnClick();
 
-private:
-    void wireEdits();
-    // The row of the selected job, when its dialog may change it: not while it is converted.
-    int editableJob();
-    // Shows an edit dialog for `job` over the window; true when it closed with OK and its
-    // result may be stored (the job's conversion did not begin while it was open).
-    bool execEditDialog(TSkinDialog *dialog, const std::shared_ptr<TStartRecord> &job);
-    TtrimFrm *m_trim = nullptr;
-    TCropFrm *m_crop = nullptr;
-    TEffectFrm *m_effect = nullptr;
-    // ---- end of the edit dialogs
-    // ---- Preview player and snapshots
-public:
-    // The preview's session, which owns its state; the window maps it onto its controls.
-    PreviewSession *previewSession() const { return m_previewSession; }
-    // The embedded player (PlayerWindow is its window).
-    PreviewPlayer *player() const { return m_player; }
-    // What the preview plays (set when a row is made current or played) and the second it shows.
-    QString PreviewSource() const { return m_previewSession->source(); }
-    QString PreviewDurationText() const { return m_previewSession->durationText(); }
-    int PreviewDuration() const { return m_previewSession->duration(); }
-    int PreviewClock() const { return m_previewSession->clock(); }
-
-public slots:
     void previewBtnClick();
     void pauseBtnClick();
     void stopBtnClick();
@@ -282,39 +199,50 @@ public slots:
     void snapshotBtnClick();
     void shotDirButtonClick();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
-    void wirePreview();
-    bool trackBarEvent(QEvent *event);
-    // Makes the job of `row` the preview's source and shows its name.
-    void loadPreviewJob(int row);
+    void buildControls();
+    // The objects that own the window's concerns, made and wired once the controls exist.
+    void buildObjects();
+    void FormCreate();
+    void FormDestroy();
+    void wireSignals();
+    void setupKeyboard();
+    void setupAccessibility();
+    void ClosePlayer();
+    // A row pressed: its choices shown, its folder in the field, its source in the preview.
+    void makeRowCurrent(int row);
+    void fileAdded(const AddOutcome &outcome, const QString &destination);
+    void showStatusText(const QString &text);
+    // The guards' warning: the window restored and brought to the front, then the box.
+    void showSystemMessage(const QString &text);
     // A line about a player or a snapshot, for the log window.
     void logPreviewLine(const QString &text);
 
+    TlogFrm *m_log;
+    JobList *m_jobs = nullptr;
+    RunController *m_runner = nullptr;
+    AddQueue *m_adder = nullptr;
     PreviewPlayer *m_player = nullptr;
-    // ---- end of preview player and snapshots
-
-    // ---- Files from outside, choices kept between sessions, a session without an X server
-public:
-    // The folder the Add dialog opens in: where files were chosen last, at first the home folder.
-    QString AddDialogFolder;
-    // Puts back the profile, the quality levels and the folders of the last session, each where
-    // it still exists; otherwise the start state stays.
-    void applyRememberedChoices();
-    // Keeps the current choices for the next session (never the after-done action).
-    void saveRememberedChoices();
-    // The preview cannot play inside the window here (no X server): Play, the slider and the
-    // trim dialog's player stay off, and Play's hint and the log say why.
-    void setPreviewUnavailable(const QString &why);
-    bool previewAvailable() const { return m_previewUnavailable.isEmpty(); }
-
-public slots:
-    // Files dropped on the list, named on the command line or handed over by a second start:
-    // added in order through the one add path.
-    void AddDroppedFiles(const QStringList &paths);
-
-private:
-    QString m_previewUnavailable;
-    // ---- end of files from outside, kept choices and a session without X
+    TaboutFrm *m_about = nullptr;
+    // The objects end with the window's own members, before its controls go, so no event of a
+    // control reaches an object that is gone.
+    std::unique_ptr<JobTable> m_table;
+    std::unique_ptr<JobTableMenu> m_menu;
+    std::unique_ptr<DestinationField> m_destination;
+    std::unique_ptr<OutputChoices> m_choices;
+    std::unique_ptr<PreviewPanel> m_preview;
+    std::unique_ptr<EditOpener> m_edits;
+    std::unique_ptr<RunPanel> m_runPanel;
+    bool m_destroyed = false;
+    // The Add button shows the list while its dialog is open, even an empty one.
+    bool m_addingFiles = false;
+    // The log window went away with the minimised application and comes back with it.
+    bool m_logMinimised = false;
 
 public:
     // The controls, by the names the rest of the program and the tests use.

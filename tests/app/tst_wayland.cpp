@@ -165,7 +165,7 @@ private slots:
         QVERIFY(!w.previewBtn->isEnabled());
         QVERIFY(!w.TrackBar1->isEnabled());
         QVERIFY(w.previewBtn->toolTip().contains("no X server here"));
-        QVERIFY(!w.trimPlayerFactory);
+        QVERIFY(!w.edits()->trimPlayerFactory);
         w.previewBtnClick();
         QVERIFY(TestSupport::ownChildrenNamed("viewcore").isEmpty());
         QVERIFY(f.log->text().contains("no X server here"));

@@ -11,6 +11,7 @@
 #include "ui/mainwindow.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
+#include "jobrows.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -118,19 +119,7 @@ struct FormFixture
     int addRow(const QString &source, const QString &outputFile, const QString &duration = QStringLiteral("00:00:04"),
                const QString &profile = FactoryProfileNames().at(0))
     {
-        JobList::Row row;
-        row.record = std::make_shared<TStartRecord>();
-        TStartRecord &r = *row.record;
-        r.SourceFile = source;
-        r.Duration = r.ClipLength = duration;
-        r.ProfileName = profile;
-        r.OutputExt = OutputExtOf(profile);
-        r.OutputFile = outputFile;
-        row.cells[JobList::SourceColumn] = QFileInfo(source).fileName();
-        row.cells[JobList::DurationColumn] = duration;
-        row.cells[JobList::DestinationColumn] = NameOfPath(outputFile);
-        row.state = JobState::ready();
-        const int at = jobs()->append(row);
+        const int at = jobs()->append(TestSupport::jobRow(source, outputFile, duration, profile));
         form->listview->show();
         return at;
     }

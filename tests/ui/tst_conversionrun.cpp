@@ -335,13 +335,15 @@ private slots:
     // current job and the run, keeps what was converted and leaves nothing half-made.
     void stopDuringARun_data()
     {
-        QTest::addColumn<bool>("byEsc");
-        QTest::newRow("Converting... pressed") << false;
-        QTest::newRow("Esc") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Converting... pressed") << "press";
+        QTest::newRow("Esc") << "esc";
+        // The key its hint names while it shows "Converting...".
+        QTest::newRow("Ctrl+Return") << "key";
     }
     void stopDuringARun()
     {
-        QFETCH(bool, byEsc);
+        QFETCH(QString, how);
         addCopy("audio_only.mp3", "first.mp3");
         addCopy("long_320x240.mp4", "long.mp4");
         addCopy("audio_only.mp3", "third.mp3");
@@ -355,9 +357,13 @@ private slots:
         progress.clear();
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000); // the long job is well under way
         QVERIFY(!m_w.form->startButton->isEnabled()); // it shows "Converting..."
+        const QKeySequence startKey(Qt::CTRL | Qt::Key_Return);
+        QVERIFY(m_w.form->startButton->toolTip().endsWith("(" + startKey.toString(QKeySequence::NativeText) + ")"));
         auto ask = [&] {
-            if (byEsc)
+            if (how == "esc")
                 QTest::keyClick(m_w.form.get(), Qt::Key_Escape);
+            else if (how == "key")
+                QTest::keySequence(m_w.form.get(), startKey);
             else
                 QTest::mouseClick(m_w.form->startButton, Qt::LeftButton);
         };

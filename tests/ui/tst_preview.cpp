@@ -93,7 +93,7 @@ bool TestPreview::play(const QString &fixture, const QString &name, const QStrin
     f.select({0});
     f.form->listview->setCurrentIndex(f.jobs()->index(0, 0));
     f.form->LoadPreviewSource(0);
-    f.form->SnapshotFolder = f.path(QStringLiteral("out/"));
+    f.form->preview()->SnapshotFolder = f.path(QStringLiteral("out/"));
     f.form->TrackBar1->setValue(second);
     f.form->previewBtn->click();
     if (QTest::qWaitFor([this] { return f.form->player()->isEmbedded(); }, 8000))
@@ -374,7 +374,7 @@ void TestPreview::snapshotHasThatSecond()
     f.addRow(source, f.folder(QStringLiteral("out")) + QStringLiteral("/x.mp4"), QStringLiteral("00:00:05"));
     f.select({0});
     f.form->LoadPreviewSource(0);
-    w.SnapshotFolder = f.path(QStringLiteral("out/"));
+    w.preview()->SnapshotFolder = f.path(QStringLiteral("out/"));
     w.snapshotBtn->click();
     QTest::qWait(500);
     QVERIFY(QDir(f.path(QStringLiteral("out"))).entryList(QDir::Files).isEmpty());
@@ -435,7 +435,7 @@ void TestPreview::snapshotFolderButton()
                                                            : folder + " : is not valid!"});
     }
     if (rowSelected)
-        QCOMPARE(w.SnapshotFolder, folder);
+        QCOMPARE(w.preview()->SnapshotFolder, folder);
 }
 
 QTEST_MAIN(TestPreview)

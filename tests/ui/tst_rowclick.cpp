@@ -103,7 +103,7 @@ private slots:
         press(0, JobList::SourceColumn);
         QVERIFY(!f.form->listEdit->isVisible());
         QCOMPARE(f.form->pathdir->text(), m_out + "/");
-        QCOMPARE(f.form->SnapshotFolder, m_out + "/");
+        QCOMPARE(f.form->preview()->SnapshotFolder, m_out + "/");
         QCOMPARE(f.form->profileBox->currentText(), QString("iPhone MPEG-4 480P (*.mp4)"));
         QCOMPARE(f.form->VQualityBtn->currentText(), QString("High"));
         QCOMPARE(f.form->AQualityBtn->currentText(), QString("Low"));
