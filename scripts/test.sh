@@ -53,9 +53,11 @@ if $sanitize; then
 fi
 
 # One test at a time: tests start and end the real tools by name, which would reach into a
-# test running beside them.
+# test running beside them. The X server never resets: by default it starts over each time its
+# last client leaves, i.e. at the end of every test, and a connection made while it does (the
+# next test's first) is refused.
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure "$@" || status=$?
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure "$@" || status=$?
 
 if $sanitize && [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer reports:" >&2
