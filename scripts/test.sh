@@ -47,11 +47,10 @@ if $sanitize; then
   # when the test that started it passes.
   reports=$(mktemp -d)
   suppressions="$root/scripts/sanitizer-suppressions"
-  # Allocation stacks unwound from the debug information: Qt and the system libraries are built
-  # without frame pointers, and a stack cut short there could be matched by no suppression, nor
-  # be read. Eight frames reach from the allocation into the caller that matters and keep the
-  # unwinding cheap enough for the tests' timing (whole stacks made a start-up 3 times slower).
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=8:log_path=$reports/asan"
+  # Allocation stacks are unwound by frame pointers: unwinding them from the debug information
+  # (fast_unwind_on_malloc=0) would let suppressions see into Qt, but made the encoder tool so
+  # slow that conversions ran past the tests' bounds.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
   export LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 fi
