@@ -47,15 +47,20 @@ if $sanitize; then
   # when the test that started it passes.
   reports=$(mktemp -d)
   suppressions="$root/scripts/sanitizer-suppressions"
+  # Allocation stacks are unwound by frame pointers: unwinding them from the debug information
+  # (fast_unwind_on_malloc=0) would let suppressions see into Qt, but made the encoder tool so
+  # slow that conversions ran past the tests' bounds.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
   export LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 fi
 
 # One test at a time: tests start and end the real tools by name, which would reach into a
-# test running beside them.
+# test running beside them. The X server never resets: by default it starts over each time its
+# last client leaves, i.e. at the end of every test, and a connection made while it does (the
+# next test's first) is refused.
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure "$@" || status=$?
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure "$@" || status=$?
 
 if $sanitize && [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer reports:" >&2

@@ -237,6 +237,10 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     if (const int header = findSection(lines, s); header >= 0) {
         if (const int at = findKey(lines, header, k); at >= 0) {
             IniLine &line = lines[at];
+            // A value that already reads as the one given stays byte for byte: blanks before
+            // it would otherwise pile up after "=" with every write, as they are not read back.
+            if (line.value == trimBlanks(value))
+                return true;
             line.raw = line.raw.left(line.valueOffset) + value.toUtf8();
         } else {
             // After the section's last line that is not blank, so blank lines that part it from

@@ -10,7 +10,10 @@
 // - lines starting with ";" are comments; a line without "=" is not a key;
 // - a write changes one line or adds one (a new key at the end of its section, a new section
 //   at the end of the file) and keeps every other byte as it was; it replaces the file
-//   atomically, so a failed write leaves the old file whole.
+//   atomically, so a failed write leaves the old file whole. A write of the value a key already
+//   reads as changes nothing, so writing the same value twice never changes the file.
+// - a byte order mark counts only at the start of the file; elsewhere it is a character of its
+//   line, so a line that starts with one is no section header and no comment.
 // The file is UTF-8 text (an optional BOM, LF or CRLF line ends). A line that is not valid
 // UTF-8 is read as Latin-1, so an old 8-bit file still reads, and a write keeps it byte for byte.
 // Nothing is cached: every call reads the file afresh.

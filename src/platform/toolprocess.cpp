@@ -18,9 +18,11 @@ ToolRun::ToolRun(ToolStartup kind, QObject *parent)
 
 ToolRun::~ToolRun()
 {
-    // A process still running is left alone: tools are ended by name, not by their record.
+    // A process still running is left alone: tools are ended by name, not by their record. Its
+    // handle goes with the tool's end, or with the application object (which ends the tool with
+    // it, as the tool's parent-death signal would a moment later).
     if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->setParent(nullptr);
+        m_process->setParent(QCoreApplication::instance());
         QObject::connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
     }
 }

@@ -75,7 +75,7 @@ QByteArray property(Connection *s, xcb_window_t window, xcb_atom_t prop, xcb_ato
     QByteArray bytes;
     if (r && r->type != XCB_ATOM_NONE)
         bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
-                           xcb_get_property_value_length(r) * (r->format / 8));
+                           xcb_get_property_value_length(r)); // counted in bytes already
     free(r);
     return bytes;
 }
@@ -203,7 +203,7 @@ quint32 FindWindowOfProcess(const QString &title, qint64 pid)
     if (xcb_get_property_reply_t *list = xcb_get_property_reply(s->c, listCookie, nullptr)) {
         if (list->format == 32)
             candidates = windowList(QByteArray(static_cast<const char *>(xcb_get_property_value(list)),
-                                               xcb_get_property_value_length(list) * 4));
+                                               xcb_get_property_value_length(list)));
         free(list);
     }
     const bool listed = !candidates.isEmpty();

@@ -103,6 +103,10 @@ bool DestinationHistory::save(const QString &file) const
         QFile::copy(file, file + QStringLiteral(".bak"));
     }
     QByteArray bytes;
+    // load() takes a byte order mark at the start of the file for one, not for text: a first
+    // folder that itself begins with U+FEFF gets one written before it, so that it survives.
+    if (!m_entries.isEmpty() && m_entries.first().startsWith(QChar(0xFEFF)))
+        bytes = "\xEF\xBB\xBF";
     for (const QString &e : m_entries)
         bytes += e.toUtf8() + "\r\n";
     return WriteFileAtomically(file, bytes);

@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("CRLF") << true << QByteArray("[A]\r\nk=1\r\nj=2\r\n") << "A" << "k" << "d" << 100 << "1";
         QTest::newRow("no trailing newline") << true << QByteArray("[A]\nk=last") << "A" << "k" << "d" << 100 << "last";
         QTest::newRow("BOM") << true << QByteArray("\xEF\xBB\xBF[A]\nk=1\n") << "A" << "k" << "d" << 100 << "1";
+        QTest::newRow("BOM mid-file is no header") << true << QByteArray("[A]\nk=1\n\xEF\xBB\xBF[B]\nk=2\n") << "B" << "k" << "d" << 100 << "d";
         QTest::newRow("brackets in a name") << true << QByteArray("[[My] clip (*.mp4)]\nk=1\n") << "[My] clip (*.mp4)" << "k" << "d" << 100 << "1";
         QTest::newRow("header without ]") << true << QByteArray("[A]\n[B\nk=1\n") << "A" << "k" << "d" << 100 << "1";
         QTest::newRow("UTF-8 names and value") << true << QByteArray("[Vidéo]\nTitre=Ça va ✓\n") << "VIDÉO" << "titre" << "d" << 100 << "Ça va ✓";
@@ -161,6 +162,13 @@ private slots:
             << QByteArray("[A]\r\nk=1\r\n") << "B" << "k" << "2" << QByteArray("[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n");
         QTest::newRow("BOM kept")
             << QByteArray("\xEF\xBB\xBF[A]\nk=1\n") << "A" << "k" << "2" << QByteArray("\xEF\xBB\xBF[A]\nk=2\n");
+        QTest::newRow("blank before value")
+            << QByteArray("[A]\nk=1\n") << "A" << "k" << " 2" << QByteArray("[A]\nk= 2\n");
+        QTest::newRow("same value leaves line alone")
+            << QByteArray("[A]\n k = 1 \n") << "a" << "K" << "1" << QByteArray("[A]\n k = 1 \n");
+        QTest::newRow("BOM mid-file, blank before value")
+            << QByteArray("[A]\nk=1\n\xEF\xBB\xBF[Tools]\nfilename=1\n") << "Tools" << "filename" << " z"
+            << QByteArray("[A]\nk=1\n\xEF\xBB\xBF[Tools]\nfilename=1\n\n[Tools]\nfilename= z\n");
         QTest::newRow("first duplicate section written")
             << QByteArray("[A]\nk=1\n[a]\nk=2\n") << "A" << "k" << "3" << QByteArray("[A]\nk=3\n[a]\nk=2\n");
         QTest::newRow("first duplicate key written")
@@ -189,6 +197,9 @@ private slots:
         QVERIFY(ini.writeString(section, key, value));
         QCOMPARE(fileBytes(m_path), after);
         QCOMPARE(ini.readString(section, key, QStringLiteral("missing"), 1000), value.trimmed());
+        // The same write again changes no byte.
+        QVERIFY(ini.writeString(section, key, value));
+        QCOMPARE(fileBytes(m_path), after);
     }
 
     void writeManyThenRead()

@@ -41,7 +41,7 @@ QByteArray X11Display::property(quint32 window, quint32 prop, quint32 type)
         m_connection, xcb_get_property(m_connection, 0, window, prop, type, 0, 65536), nullptr);
     QByteArray bytes;
     if (r && r->type != XCB_ATOM_NONE)
-        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r) * (r->format / 8));
+        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r)); // in bytes
     free(r);
     return bytes;
 }
@@ -159,7 +159,15 @@ bool X11Display::isInside(quint32 window, quint32 ancestor)
 
 bool X11Display::hasWindowManager()
 {
-    return !property(m_root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
+    // The mark names a window of the manager's that carries the same mark; a manager that was
+    // killed leaves the mark on the root naming a window that is gone.
+    const quint32 check = atom("_NET_SUPPORTING_WM_CHECK");
+    const QByteArray named = property(m_root, check, XCB_ATOM_WINDOW);
+    if (named.size() != 4)
+        return false;
+    quint32 window = 0;
+    memcpy(&window, named.constData(), 4);
+    return property(window, check, XCB_ATOM_WINDOW) == named;
 }
 
 QList<quint32> X11Display::managedWindows()

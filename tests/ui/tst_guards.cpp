@@ -16,16 +16,19 @@
 
 namespace {
 
-// The encoder tools converting for the process `parent` (its probes, which convert a
-// thousandth of a second, are left out).
+// The encoder tools converting for the process `parent`. Left out are its probes, which convert
+// a thousandth of a second, and a tool that has ended but is not yet reaped: it has no command
+// line left to tell a probe by, and a probe that has just ended is what it most often is.
 QList<qint64> encodersOf(qint64 parent)
 {
     QList<qint64> pids;
-    const QString out = Desktop::run("pgrep", {"-a", "-P", QString::number(parent), "-x", "convcore"});
+    const QString out = Desktop::run("pgrep", {"-P", QString::number(parent), "-x", "convcore"});
     for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
-        const qint64 pid = line.section(' ', 0, 0).toLongLong();
+        const qint64 pid = line.trimmed().toLongLong();
+        const QStringList args = TestSupport::argumentsOf(pid);
+        const qsizetype t = args.indexOf("-t");
         // Never 0 or less: kill() would take that for this whole process group.
-        if (pid > 0 && !line.contains(" -t 0.001 "))
+        if (pid > 0 && !args.isEmpty() && !(t >= 0 && args.value(t + 1) == "0.001"))
             pids << pid;
     }
     return pids;
