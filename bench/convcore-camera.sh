@@ -8,6 +8,9 @@
 # (when it is added), so convcore starts ffmpeg once with the right choices; the last case converts
 # a file never probed, whose choices are known only once ffmpeg has described it (a second start).
 # Usage: bench/convcore-camera.sh [build-dir]   (RUNS=3, LENGTH=5 seconds by default; goal <= 1.05)
+# Measured on 2 cores at load 2 (RUNS=9, wall / cpu): deinterlace 1.02 / 1.02, tone map 1.02 / 1.02,
+#   progressive tagged 1.05 / 1.02, progressive untagged SD 1.01 / 1.00; never probed 1.24 / 1.19
+#   (the second ffmpeg start: 0.3 s of cpu per file whatever its length, largest on a 5 s clip).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
