@@ -42,20 +42,13 @@ FfmpegTools FfmpegTools::locate(const ToolSettings &settings)
             return t;
         }
         t.ffmpeg = path;
-        const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/ffprobe");
-        t.ffprobe = isExecutableFile(beside) ? beside : findOnPath(QStringLiteral("ffprobe"));
     } else {
         t.ffmpeg = findOnPath(QStringLiteral("ffmpeg"));
         if (t.ffmpeg.isEmpty()) {
             t.problem = QStringLiteral("ffmpeg was not found on PATH (install it, or name it in the "
                                        "setting FFmpeg of %1)")
                             .arg(settings.iniPath);
-            return t;
         }
-        const QString beside = QFileInfo(t.ffmpeg).absolutePath() + QStringLiteral("/ffprobe");
-        t.ffprobe = isExecutableFile(beside) ? beside : findOnPath(QStringLiteral("ffprobe"));
     }
-    if (t.ffprobe.isEmpty())
-        t.problem = QStringLiteral("ffprobe was not found beside %1 or on PATH").arg(t.ffmpeg);
     return t;
 }

@@ -4,12 +4,11 @@
 
 #include <QString>
 
-// The executables convcore drives: ffmpeg from the setting FFmpeg of [Tools] or PATH, ffprobe
-// beside it.
+// The executable convcore drives: ffmpeg from the setting FFmpeg of [Tools] or PATH. (A probe
+// reads the input itself, with ffmpeg's libraries: no ffprobe is needed.)
 struct FfmpegTools
 {
     QString ffmpeg;
-    QString ffprobe;
-    QString problem; // why they were not found, empty when both were
+    QString problem; // why it was not found, empty when it was
     static FfmpegTools locate(const ToolSettings &settings);
 };

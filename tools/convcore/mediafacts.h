@@ -7,7 +7,7 @@
 
 #include <optional>
 
-// What ffprobe tells about an input file, reduced to what convcore prints and checks.
+// What is known about an input file (from the probe or ffmpeg's description of it), reduced to what convcore prints and checks.
 struct MediaFacts
 {
     struct Stream
@@ -69,11 +69,3 @@ private:
 // What is wrong with an input, from ffprobe's or ffmpeg's complaint; empty when the text names
 // no problem with reading it.
 QString inputReadingProblem(const QString &errorText);
-
-// The arguments that make ffprobe describe inputUrl as JSON.
-QStringList ffprobeArguments(const QString &inputUrl);
-
-// Reads ffprobe's JSON. Returns nullopt and a reason in plain words when the input is unusable
-// (ffprobe failed, or found neither sound nor picture).
-std::optional<MediaFacts> readMediaFacts(const QByteArray &json, int exitStatus,
-                                         const QByteArray &errorText, QString *reason);
