@@ -1,8 +1,8 @@
 #include "app/application.h"
 
-#include "base/clocktext.h"
-
 #include "widgets/messages.h"
+
+#include <QtCore/QDebug>
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -14,12 +14,13 @@ TApplication::TApplication(int &argc, char **argv)
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Handlers that can fail catch their errors themselves (Messages::RunGuarded); one that
+    // arrives here has already passed through Qt's frames, which is a fault of that handler.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EConvertError &e) {
-        Messages::ShowError(e.message());
     } catch (const std::exception &e) {
-        Messages::ShowError(QString::fromUtf8(e.what()));
+        qWarning("An error escaped its handler: %s", e.what());
+        Messages::ShowCaughtError();
     }
     return false;
 }

@@ -9,7 +9,7 @@ class TApplication : public QApplication
 public:
     TApplication(int &argc, char **argv);
 
-    // A conversion error (or any other exception) thrown by a handler ends that handler and
-    // is shown in a message box; the program goes on.
+    // The last resort for an exception no handler caught: it is shown in a message box and the
+    // program goes on.
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -108,16 +108,19 @@ TtrimFrm::TtrimFrm(QWidget *parent)
     connect(TrackBar1, &QSlider::sliderPressed, m_session, [this] { m_session->setHeld(true); });
     connect(TrackBar1, &QSlider::sliderReleased, m_session, [this] { m_session->setHeld(false); });
     setPlayer(nullptr);
-    connect(edit1, &TTimeEdit::typed, this, [this] { edit1Change(true); });
-    connect(edit2, &TTimeEdit::typed, this, [this] { edit2Change(true); });
+    // A typed time of 24 hours or more ends the check with its conversion error, shown here.
+    connect(edit1, &TTimeEdit::typed, this, Messages::Guarded([this] { edit1Change(true); }));
+    connect(edit2, &TTimeEdit::typed, this, Messages::Guarded([this] { edit2Change(true); }));
     connect(TrackBar1, &QSlider::valueChanged, this, &TtrimFrm::TrackBar1Change);
-    connect(resetBtn, &QAbstractButton::clicked, this, &TtrimFrm::resetBtnClick);
-    connect(playBtn, &QAbstractButton::clicked, this, &TtrimFrm::playBtnClick);
-    connect(pauseBtn, &QAbstractButton::clicked, this, &TtrimFrm::pauseBtnClick);
-    connect(startBtn, &QAbstractButton::clicked, this, &TtrimFrm::startBtnClick);
-    connect(endBtn, &QAbstractButton::clicked, this, &TtrimFrm::endBtnClick);
-    connect(BitBtn3, &QAbstractButton::clicked, this, &TtrimFrm::BitBtn3Click);
-    connect(BitBtn5, &QAbstractButton::clicked, this, &TtrimFrm::BitBtn5Click);
+    // A field left holding a time that is no time makes the buttons that check it fail with
+    // its conversion error, shown here.
+    const std::pair<TDialogButton *, void (TtrimFrm::*)()> clicks[] = {
+        {resetBtn, &TtrimFrm::resetBtnClick}, {playBtn, &TtrimFrm::playBtnClick},
+        {pauseBtn, &TtrimFrm::pauseBtnClick}, {startBtn, &TtrimFrm::startBtnClick},
+        {endBtn, &TtrimFrm::endBtnClick},     {BitBtn3, &TtrimFrm::BitBtn3Click},
+        {BitBtn5, &TtrimFrm::BitBtn5Click}};
+    for (const auto &[button, handler] : clicks)
+        connect(button, &QAbstractButton::clicked, this, Messages::Guarded(this, handler));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && isVisible())
             m_leftApplication = true;
@@ -165,7 +168,7 @@ void TtrimFrm::showEvent(QShowEvent *event)
     TSkinDialog::showEvent(event);
     m_leftApplication = false;
     edit1->setFocus();
-    FormActivate();
+    Messages::RunGuarded([this] { FormActivate(); });
 }
 
 bool TtrimFrm::event(QEvent *event)
@@ -177,7 +180,7 @@ bool TtrimFrm::event(QEvent *event)
     } else if (event->type() == QEvent::WindowActivate && m_leftApplication) {
         // Back from another application: the fields come from the job again.
         m_leftApplication = false;
-        FormActivate();
+        Messages::RunGuarded([this] { FormActivate(); });
     }
     return TSkinDialog::event(event);
 }
@@ -326,6 +329,12 @@ void TtrimFrm::BitBtn5Click()
 }
 
 void TtrimFrm::accept()
+{
+    // Called from inside Qt (OK, Enter): its conversion error is shown here.
+    Messages::RunGuarded([this] { acceptRange(); });
+}
+
+void TtrimFrm::acceptRange()
 {
     // What the job receives must be a range the encoder can convert; a field left holding a
     // time of 24 hours or more raises its conversion error again and the dialog stays.

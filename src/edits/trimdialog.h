@@ -87,6 +87,8 @@ protected:
 
 private:
     void checkField(TTimeEdit *field, bool typed);
+    // OK's work; a time that is no time ends it with its conversion error.
+    void acceptRange();
     // Sets a field's text as the dialog does (not the user); its check runs.
     void setFieldText(TTimeEdit *field, const QString &text);
     void showPauseButton(bool playing);

@@ -372,11 +372,14 @@ void TForm1::wireSignals()
         {pauseBtn, &TForm1::pauseBtnClick},   {stopBtn, &TForm1::stopBtnClick},       {snapshotBtn, &TForm1::snapshotBtnClick},
         {shotDirButton, &TForm1::shotDirButtonClick},
     };
+    // A handler a conversion error ends (a file of unknown length, a profile's rate that is no
+    // number) shows it and the program goes on.
+    using Messages::Guarded;
     for (const auto &[button, handler] : clicks)
-        connect(button, &TPictureButton::clicked, this, handler);
-    connect(profileBox, &QComboBox::activated, this, &TForm1::profileBoxSelect);
-    connect(VQualityBtn, &QComboBox::activated, this, &TForm1::VQualityBtnSelect);
-    connect(AQualityBtn, &QComboBox::activated, this, &TForm1::AQualityBtnSelect);
+        connect(button, &TPictureButton::clicked, this, Guarded(this, handler));
+    connect(profileBox, &QComboBox::activated, this, Guarded(this, &TForm1::profileBoxSelect));
+    connect(VQualityBtn, &QComboBox::activated, this, Guarded(this, &TForm1::VQualityBtnSelect));
+    connect(AQualityBtn, &QComboBox::activated, this, Guarded(this, &TForm1::AQualityBtnSelect));
     // The skinned title strip shows the window's title, as a frame's title bar would.
     connect(this, &QWidget::windowTitleChanged, appLabel, [this](const QString &title) {
         appLabel->setText(title);
@@ -391,9 +394,9 @@ void TForm1::wireSignals()
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_jobs, signal, this, &TForm1::UpdateControlStates);
     connect(m_jobs, &QAbstractItemModel::modelReset, this, &TForm1::UpdateControlStates);
-    connect(m_table.get(), &JobTable::rowMadeCurrent, this, &TForm1::makeRowCurrent);
+    connect(m_table.get(), &JobTable::rowMadeCurrent, this, Guarded(this, &TForm1::makeRowCurrent));
     connect(m_table.get(), &JobTable::pressedBesideRows, m_preview.get(), &PreviewPanel::clearNameUnlessShowing);
-    connect(m_table.get(), &JobTable::filesDropped, this, &TForm1::AddDroppedFiles);
+    connect(m_table.get(), &JobTable::filesDropped, this, Guarded(this, &TForm1::AddDroppedFiles));
     connect(m_destination.get(), &DestinationField::logText, this, [this](const QString &text) {
         if (m_log)
             m_log->append(text, false);
@@ -404,7 +407,7 @@ void TForm1::wireSignals()
     connect(m_adder, &AddQueue::progressChanged, this, [this](int handled, int total) {
         showStatusText(QStringLiteral("Adding %1 of %2\u2026").arg(qMin(handled + 1, total)).arg(total));
     });
-    connect(m_adder, &AddQueue::fileDone, this, &TForm1::fileAdded);
+    connect(m_adder, &AddQueue::fileDone, this, Guarded(this, &TForm1::fileAdded));
     connect(m_adder, &AddQueue::conversionError, this, [](const QString &text) { Messages::ShowError(text); });
     connect(m_adder, &AddQueue::addFinished, this, [this] {
         showStatusText(QStringLiteral("Please   add   file(s)"));

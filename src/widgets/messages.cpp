@@ -1,5 +1,6 @@
 #include "widgets/messages.h"
 
+#include "base/clocktext.h"
 #include "platform/windowtitle.h"
 
 #include <QtWidgets/QApplication>
@@ -9,6 +10,26 @@ namespace Messages {
 
 namespace {
 Handler g_handler;
+}
+
+void ShowCaughtError()
+{
+    try {
+        throw;
+    } catch (const EConvertError &e) {
+        ShowError(e.message());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void RunGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &) {
+        ShowCaughtError();
+    }
 }
 
 void SetHandler(Handler handler)

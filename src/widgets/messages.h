@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtWidgets/QMessageBox>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -36,6 +37,26 @@ inline void ShowError(const QString &text) { Show(Kind::Error, nullptr, text); }
 inline bool Confirm(QWidget *owner, const QString &text, QMessageBox::StandardButton defaultButton = QMessageBox::Yes)
 {
     return Show(Kind::Confirm, owner, text, QString(), defaultButton) == QMessageBox::Yes;
+}
+
+// Runs a handler that Qt calls. A conversion error (or any other exception) that ends it is
+// shown by the one error display above, right here at the handler's edge: it must not travel on
+// through Qt's own frames, which are built without cleanups for exceptions, so their objects
+// would leak and their state could be left half-changed.
+void RunGuarded(const std::function<void()> &handler);
+// Inside a catch block only: shows the exception being handled as RunGuarded does.
+void ShowCaughtError();
+
+// As a slot for connect(): Guarded(this, &Class::handler) or Guarded([..] { .. }).
+template <typename Object, typename Class, typename... Args>
+auto Guarded(Object *object, void (Class::*handler)(Args...))
+{
+    return [object, handler](Args... args) { RunGuarded([&] { (object->*handler)(args...); }); };
+}
+template <typename Handler>
+auto Guarded(Handler handler)
+{
+    return [handler = std::move(handler)](auto &&...args) { RunGuarded([&] { handler(args...); }); };
 }
 
 // For tests: every box is handed to this function instead of being shown.

@@ -361,6 +361,12 @@ private slots:
             QCOMPARE(e.message(), QString("'--' is not a valid integer value"));
         }
         QVERIFY(!f.form->trimFrm() || !f.form->trimFrm()->isVisible());
+
+        // Through the button, the error is shown by the click's own handler.
+        f.messages.clear();
+        f.form->trimBtn->click();
+        QCOMPARE(f.messageTexts(), QStringList{"'--' is not a valid integer value"});
+        QVERIFY(!f.form->trimFrm()->isVisible());
     }
 };
 

@@ -103,6 +103,9 @@ private slots:
     }
     void init()
     {
+        // An error must be shown by the handler it ends, never reach the application's last
+        // resort through Qt's own frames.
+        QTest::failOnWarning(QRegularExpression("escaped its handler"));
         messages.clear();
         calls.clear();
         d = std::make_unique<TtrimFrm>();
@@ -236,6 +239,14 @@ private slots:
         QCOMPARE(messages, QStringList{"'30:00:00' is not a valid time"});
         QVERIFY(d->isVisible());
         QCOMPARE(d->result(), int(QDialog::Rejected));
+
+        // Set End Point checks the start field too: the same error, and nothing changes.
+        messages.clear();
+        d->TrackBar1->setValue(90);
+        QTest::mouseClick(d->endBtn, Qt::LeftButton);
+        QCOMPARE(messages, QStringList{"'30:00:00' is not a valid time"});
+        QCOMPARE(d->edit1->text(), QString("30:00:00"));
+        QCOMPARE(d->TrackBar1->selEnd(), 120);
     }
 
     void rangeButtons()

@@ -1,6 +1,5 @@
 #include "formfixture.h"
 
-#include "base/clocktext.h"
 #include "widgets/imagepanel.h"
 
 #include <QtWidgets/QComboBox>
@@ -141,12 +140,11 @@ private slots:
         job(0).Duration = "--:--:--";
         f.form->pathdir->setText("/elsewhere");
         const QPoint at(header()->sectionSize(0) / 2, rowRect(0).center().y());
-        try {
-            f.form->listviewMouseDown(at);
-            QFAIL("the row click went on");
-        } catch (const EConvertError &e) {
-            QCOMPARE(e.message(), QString("'--' is not a valid integer value"));
-        }
+        // The error is shown where the row is made current; the click stops there.
+        f.messages.clear();
+        f.form->listviewMouseDown(at);
+        QCOMPARE(f.messageTexts(), QStringList{"'--' is not a valid integer value"});
+        QCOMPARE(f.messages.first().kind, Messages::Kind::Error);
         QCOMPARE(f.form->pathdir->text(), QString("/elsewhere"));
     }
 
