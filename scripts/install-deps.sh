@@ -19,6 +19,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev llvm
+  # the linker (much faster than the default one on the test programs)
+  lld
   # the Debian package and its checks
   dpkg-dev fakeroot file lintian appstream desktop-file-utils
   # Wayland sessions: a headless compositor with XWayland, and Qt's Wayland plugin

@@ -24,21 +24,41 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define CONVCORE_CHECKS_LEAKS 1
+#endif
+#endif
+
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kAccessRefused = 2;
+
+// Called just before the last line. The program acts on that line at once, a failure by ending
+// this process; under LeakSanitizer the check at exit would then be cut off half-way (it leaves
+// a report of threads it could not stop), so in such a build the check is made here, while no
+// one has a reason to end us yet. It is not made again at exit.
+void beforeLastLine()
+{
+#ifdef CONVCORE_CHECKS_LEAKS
+    __lsan_do_leak_check();
+#endif
+}
 // A probe reads the head of a file; anything slower than this is not going to work.
 constexpr int kProbeLimitMs = 30000;
 
 int failWith(const QString &reason)
 {
+    beforeLastLine();
     Protocol::fail(reason);
     return kFailed;
 }
 
 [[noreturn]] void endBySignal(int sig)
 {
+    beforeLastLine();
     Protocol::fail(QStringLiteral("stopped by signal %1; the output was not written").arg(sig));
     signal(sig, SIG_DFL);
     raise(sig);
@@ -273,6 +293,7 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
                           .arg(faults).arg(faults == 1 ? QStringLiteral("fault") : QStringLiteral("faults")));
     // The last line, and the only one with "global": the program takes it as "done".
     const QString summary = log.summary();
+    beforeLastLine();
     Protocol::say(!summary.isEmpty() ? summary
         : QStringLiteral("output:%1kB global headers: n/a muxing overhead: n/a").arg((bytes + 1023) / 1024));
     return 0;
@@ -290,6 +311,7 @@ int main(int argc, char **argv)
     const ToolSettings settings = ToolSettings::load();
     const QString refusal = accessRefusal(settings, args, QStringLiteral("convcore"));
     if (!refusal.isEmpty()) {
+        beforeLastLine();
         Protocol::fail(refusal);
         return kAccessRefused;
     }
