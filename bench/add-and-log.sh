@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Adding 500 files to the window (probes beside it) vs a bare ffprobe one after another, with the
 # main thread's longest stall; start-up with a 100 000-line history; the log window's appends and
 # memory; and one probe against one ffprobe (bench/probe-pair.sh), in the same run.

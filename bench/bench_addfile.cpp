@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding 500 short files to the real main window (probes through the encoder tool, rows and
 // records) against a bare ffprobe of the same files one after another, with the main thread's
 // longest stall meanwhile; the start-up of the window with a 100 000-line destination history;

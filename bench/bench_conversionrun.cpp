@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Three 20-second 1280x720 clips converted by the conversion run, against the same three encoder
 // commands run back to back; and the longest stall of the main thread while the run converts.
 #include "base/paths.h"

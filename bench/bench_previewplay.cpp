@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview as the window drives it, next to mpv started directly on the same file, runs
 // alternating so both see the same load: from Play to the first frame showing in the panel
 // against mpv's start to its first frame, and the main thread's longest stall while Play, a seek

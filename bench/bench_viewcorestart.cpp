@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From starting a player to its first frame on screen: viewcore against mpv started directly
 // with the same settings, runs alternating so both see the same load. The first frame is the
 // first look at the player's window (the one whose _NET_WM_PID is the player) that is not

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What convcore's repairs of camera and phone media cost on top of ffmpeg run directly with the
 # same filters: a 1080i clip (deinterlaced), an HLG clip (tone mapped to SDR), and, for the path
 # that must not have grown, a progressive SDR clip that states its colour and one that states

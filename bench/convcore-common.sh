@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the convcore benchmarks (sourced, after "set -euo pipefail" and with $build set):
 # a private copy of the built convcore and its access word, and the timing helpers.
 [ -x "$build/bin/convcore" ] || { echo "build convcore first: $build/bin/convcore is missing" >&2; exit 1; }

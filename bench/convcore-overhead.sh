@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What convcore costs on top of ffmpeg: a 20-second 1280x720 clip converted to 480*320
 # MPEG-4/AAC (the "iPhone MPEG-4 480x320" kind of job), once through convcore with the program's
 # command line and once with the equivalent ffmpeg command typed by hand, RUNS times each,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Conversion run overhead: three 20 s 1280x720 clips through the run vs. the same encoder
 # commands back to back, and the main thread's longest stall meanwhile.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes each parser of outside input for SECONDS seconds, one target after another, starting
 # from its committed seeds (tests/fuzz/seeds/<target>) and from what earlier runs in the same
 # build tree found. The targets are built in the sanitizer tree (scripts/test.sh --sanitize).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The preview's start as the window sees it, next to mpv started directly on the same file with
 # the same outputs, in one run and alternating: Play to the first frame in the panel against
 # mpv's start to its first frame (goal at low load: ratio <= 1.1; medians), the longest stall of

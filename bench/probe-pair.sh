@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One probe of one file: convcore's probe (the command line the program uses when a file is
 # added) against a bare ffprobe describing the same file as JSON (what the probe used to run),
 # side by side in one hyperfine run so both see the same load; and convcore's start-up for a

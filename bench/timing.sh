@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts: timing a command and taking medians.
 # Prints "wall cpu" in seconds for one run of the command; cpu counts every process it starts
 # (ffmpeg, ffprobe, the tools alike), and is the steadier figure on a busy machine.

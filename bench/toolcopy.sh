@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts. tool_copy BUILD TOOL: sets $word (the access word), makes
 # $work (removed on exit) and copies BUILD/bin/TOOL with its settings to $work/TOOL_bench, under
 # its own name because tests running beside us end every process called by the tool's name.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the player benchmarks. What viewcore asks of libmpv, as mpv's own options, so mpv
 # run directly does the same work; keep it in step with tools/viewcore/player.cpp
 # (viewcore draws into a window of its own of the size asked for, which mpv sizes by --geometry).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What viewcore costs on top of mpv: CPU time while playing a 10-second 1280x720 clip to its
 # end, viewcore against mpv started directly with the same settings (goal <= 1.1x), and the time
 # from starting each to its first frame on screen. RUNS times each, alternating so both see the

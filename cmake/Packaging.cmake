@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh does it all).
 # The installed layout is the program folder /usr/lib/clipwright (as the build's bin/ folder),
 # the launcher /usr/bin/clipwright, the menu entry, the icons, the software-centre record and
@@ -46,11 +47,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://clipwright.example.org/)
-# The libraries come from the binaries; the encoder tool runs the system's ffmpeg (and ffprobe),
-# which no binary links, and loads ffmpeg's libavformat only when it probes, which no binary
-# links either.
+# The libraries come from the binaries; the encoder tool runs the system's ffmpeg, which no
+# binary links, and loads ffmpeg's libavformat only when it probes (by the name its headers give,
+# libavformat.so.<major>), which no binary links either: its package is named from the same
+# headers, so the two never disagree.
+find_file(CLIPWRIGHT_AVFORMAT_VERSION_H NAMES libavformat/version_major.h libavformat/version.h
+  HINTS ${LIBAV_INCLUDE_DIRS})
+if(CLIPWRIGHT_AVFORMAT_VERSION_H)
+  file(STRINGS ${CLIPWRIGHT_AVFORMAT_VERSION_H} _avformat_major REGEX "^#define[ \t]+LIBAVFORMAT_VERSION_MAJOR[ \t]+[0-9]+")
+endif()
+if(NOT _avformat_major MATCHES "([0-9]+)$")
+  message(FATAL_ERROR "libavformat's major version not found in its headers (libavformat-dev)")
+endif()
+set(CLIPWRIGHT_AVFORMAT_PACKAGE libavformat${CMAKE_MATCH_1})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libavformat59")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, ${CLIPWRIGHT_AVFORMAT_PACKAGE}")
 # Opening the output folder and the manual goes through the desktop's opener; a Wayland session
 # without XWayland needs Qt's Wayland plugin (with XWayland the program runs through it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Generates the small test media into the folder given (the build tree's fixtures/).
 # Everything is made with ffmpeg's lavfi sources; nothing large is committed.
 set -euo pipefail

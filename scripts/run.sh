@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Clipwright (installing what is missing) and starts it. Only the program, its two tools
 # and its data are built; scripts/test.sh builds the tests.
 set -euo pipefail

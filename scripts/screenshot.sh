@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshot: the real program on a virtual X server, three clips added
 # through the Add dialog with real input events and converted with Start. Writes
 # docs/screenshot.png and the manual's copy of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a profile library file from its readable source, with the program's own writer.
 //
 //   librarywriter source.ini output.lib

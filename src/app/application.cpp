@@ -20,7 +20,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         qWarning("An error escaped its handler: %s", e.what());
-        Messages::ShowCaughtError();
+        Messages::ShowCaughtError(std::current_exception());
     }
     return false;
 }

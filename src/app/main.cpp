@@ -5,6 +5,7 @@
 #include "platform/selfrestart.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationsignals.h"
+#include "platform/x11windows.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
 #include "widgets/messages.h"
@@ -85,7 +86,8 @@ int main(int argc, char *argv[])
     // XWayland runs the program through XWayland, where the preview can adopt the player. It is
     // handed to Qt as its -platform argument, so the tools and whatever the desktop opens keep
     // the session's own choice.
-    std::vector<char *> qtArgv(argv, argv + argc);
+    // Qt reads its own options from the arguments it is handed: only those before "--".
+    std::vector<char *> qtArgv(argv, argv + commandLine.qtArgumentCount);
     QByteArray platform;
     if (commandLine.platform.isEmpty())
         platform = ChooseQtPlatform(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
@@ -121,17 +123,20 @@ int main(int argc, char *argv[])
     TlogFrm log;
     TForm1 form(&log);
     form.applyRememberedChoices();
-    if (const QString problem = PreviewEmbeddingProblem(QGuiApplication::platformName()); !problem.isEmpty()) {
+    if (const QString problem = PreviewEmbeddingProblem(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                                                        X11Windows::OwnDisplays());
+        !problem.isEmpty()) {
         std::fprintf(stderr, "clipwright: %s\n", qPrintable(problem));
         form.setPreviewUnavailable(problem);
     }
-    QObject::connect(&instance, &SingleInstance::filesRequested, &form, &TForm1::AddDroppedFiles);
+    // Files added from outside go through the same error guard as every handler of the window.
+    QObject::connect(&instance, &SingleInstance::filesRequested, &form, Messages::Guarded(&form, &TForm1::AddDroppedFiles));
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
     form.show();
     if (TerminationRequested())
         return 0;
     // The files named on the command line, once the window is up: as if dropped on it.
     if (!commandLine.files.isEmpty())
-        QTimer::singleShot(0, &form, [&form, files = commandLine.files] { form.AddDroppedFiles(files); });
+        QTimer::singleShot(0, &form, Messages::Guarded([&form, files = commandLine.files] { form.AddDroppedFiles(files); }));
     return app.exec();
 }

@@ -11,9 +11,11 @@ struct PrivateFolder
 };
 
 // The runtime folder (XDG_RUNTIME_DIR) when it is set and sound: a real folder (not a symbolic
-// link) owned by this account that no one else may enter. Otherwise a folder of the account's
-// own below its cache folder (XDG_CACHE_HOME or ~/.cache), "clipwright/runtime-<host>", made with
-// mode 0700 and checked the same way. Nothing is cached: the environment is read on each call.
+// link) owned by this account that no one else may enter, with no folder on the way to it that
+// another account could change (see IsPrivateFolder). Otherwise a folder of the account's own
+// below its cache folder (XDG_CACHE_HOME or ~/.cache), "clipwright/runtime-<host>", made with
+// mode 0700 and checked the same way. The path given back is the one the kernel resolved (no
+// symbolic links in it). Nothing is cached: the environment is read on each call.
 PrivateFolder PrivateRuntimeFolder();
 
 // The same choice made from given inputs (for tests): `runtimeDir` as XDG_RUNTIME_DIR would give
@@ -27,5 +29,7 @@ PrivateFolder PrivateCacheFolder(const QString &name);
 PrivateFolder PrivateCacheFolder(const QString &cacheDir, const QString &name);
 
 // Whether `path` is a folder (not a symbolic link) owned by this account with no access for
-// group or others; `why` says what is wrong otherwise.
+// group or others, and every folder on the way to it, from the root down, is owned by this
+// account or by root and writable by no one else (or sticky, as /tmp is): no other account can
+// then swap what lies below. `why` says what is wrong otherwise.
 bool IsPrivateFolder(const QString &path, QString *why = nullptr);

@@ -70,6 +70,10 @@ bool StartTool(const ToolCommand &command, ToolRun &run, ToolStartWait wait)
         p->setStandardInputFile(QProcess::nullDevice());
         break;
     case ToolStartup::Preview:
+        // What the player says goes to the log; its standard output is a channel of its own.
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->setReadChannel(QProcess::StandardError);
+        break;
     case ToolStartup::Snapshot:
         p->setStandardInputFile(QProcess::nullDevice());
         p->setStandardOutputFile(QProcess::nullDevice());

@@ -11,7 +11,8 @@
 enum class ToolStartup {
     Probe,    // stdin: a pipe nobody writes; stdout and stderr: one pipe the caller reads
     Convert,  // stdin: none; stdout and stderr: one pipe the progress timer reads
-    Preview,  // no standard handles
+    Preview,  // stdin: none; stdout: a pipe of its own, read by the caller through process()
+              // (the player's announcements); stderr: a pipe that ReadToolOutput reads
     Snapshot, // no standard handles
 };
 

@@ -2,10 +2,15 @@
 
 #include <xcb/xcb.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QList>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,85 +73,6 @@ xcb_atom_t atom(Connection *s, const char *name)
     return a;
 }
 
-QByteArray property(Connection *s, xcb_window_t window, xcb_atom_t prop, xcb_atom_t type)
-{
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(s->c, xcb_get_property(s->c, 0, window, prop, type, 0, 4096), nullptr);
-    QByteArray bytes;
-    if (r && r->type != XCB_ATOM_NONE)
-        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(r)),
-                           xcb_get_property_value_length(r)); // counted in bytes already
-    free(r);
-    return bytes;
-}
-
-QList<xcb_window_t> windowList(const QByteArray &v)
-{
-    QList<xcb_window_t> list;
-    for (qsizetype i = 0; i + 4 <= v.size(); i += 4) {
-        xcb_window_t w = 0;
-        memcpy(&w, v.constData() + i, 4);
-        list << w;
-    }
-    return list;
-}
-
-QString titleOf(Connection *s, xcb_window_t window)
-{
-    const QByteArray net = property(s, window, atom(s, "_NET_WM_NAME"), atom(s, "UTF8_STRING"));
-    if (!net.isEmpty())
-        return QString::fromUtf8(net);
-    return QString::fromLatin1(property(s, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
-}
-
-// The root's children and their children: top-level windows with or without frames. One level
-// at a time, every question of a level sent before the first answer is read, so the walk costs
-// `depth` round trips to the server however many windows there are.
-void collectTree(Connection *s, xcb_window_t window, int depth, QList<xcb_window_t> *out)
-{
-    QList<xcb_window_t> level{window};
-    for (int d = 0; d < depth && !level.isEmpty(); ++d) {
-        QList<xcb_query_tree_cookie_t> cookies;
-        cookies.reserve(level.size());
-        for (xcb_window_t w : level)
-            cookies << xcb_query_tree(s->c, w);
-        QList<xcb_window_t> next;
-        for (const xcb_query_tree_cookie_t &cookie : cookies) {
-            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, cookie, nullptr);
-            if (!tree)
-                continue;
-            const xcb_window_t *children = xcb_query_tree_children(tree);
-            const int count = xcb_query_tree_children_length(tree);
-            for (int i = 0; i < count; ++i)
-                next << children[i];
-            free(tree);
-        }
-        *out << next;
-        level = next;
-    }
-}
-
-// The _NET_WM_PID of each window (0 where it has none), asked all at once.
-QList<qint64> pidsOf(Connection *s, const QList<xcb_window_t> &windows)
-{
-    const xcb_atom_t pidAtom = atom(s, "_NET_WM_PID");
-    QList<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (xcb_window_t w : windows)
-        cookies << xcb_get_property(s->c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1);
-    QList<qint64> pids;
-    pids.reserve(windows.size());
-    for (const xcb_get_property_cookie_t &cookie : cookies) {
-        xcb_get_property_reply_t *r = xcb_get_property_reply(s->c, cookie, nullptr);
-        quint32 pid = 0;
-        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-            memcpy(&pid, xcb_get_property_value(r), 4);
-        free(r);
-        pids << pid;
-    }
-    return pids;
-}
-
 xcb_window_t parentOf(Connection *s, xcb_window_t window)
 {
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, xcb_query_tree(s->c, window), nullptr);
@@ -181,47 +107,23 @@ bool Available()
     return server() != nullptr;
 }
 
-quint32 FindWindowOfProcess(const QString &title, qint64 pid)
+QStringList OwnDisplays(const QString &socketFolder)
 {
-    Connection *s = server();
-    if (!s || pid <= 0)
-        return 0;
-    // Asked all at once, one round trip: whether a window manager runs, the windows it manages,
-    // and the root's own children. A window the manager leaves alone (override-redirect, as the
-    // player makes its window, unmapped until it is taken) is in no client list, only among the
-    // root's children. Without a manager (or with one that keeps no list) the tree is walked
-    // deeper, into frames.
-    const xcb_get_property_cookie_t wmCookie =
-        xcb_get_property(s->c, 0, s->root, atom(s, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
-    const xcb_get_property_cookie_t listCookie =
-        xcb_get_property(s->c, 0, s->root, atom(s, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096);
-    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(s->c, s->root);
-    xcb_get_property_reply_t *wm = xcb_get_property_reply(s->c, wmCookie, nullptr);
-    const bool managed = wm && xcb_get_property_value_length(wm) > 0;
-    free(wm);
-    QList<xcb_window_t> candidates;
-    if (xcb_get_property_reply_t *list = xcb_get_property_reply(s->c, listCookie, nullptr)) {
-        if (list->format == 32)
-            candidates = windowList(QByteArray(static_cast<const char *>(xcb_get_property_value(list)),
-                                               xcb_get_property_value_length(list)));
-        free(list);
+    QList<int> numbers;
+    const QDir folder(socketFolder);
+    static const QRegularExpression socketName(QStringLiteral("^X(\\d{1,6})$"));
+    for (const QString &name : folder.entryList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch m = socketName.match(name);
+        struct stat st;
+        if (m.hasMatch() && ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &st) == 0
+            && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+            numbers << m.captured(1).toInt();
     }
-    const bool listed = !candidates.isEmpty();
-    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(s->c, treeCookie, nullptr)) {
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        for (int i = 0, n = xcb_query_tree_children_length(tree); i < n; ++i)
-            if (!candidates.contains(children[i]))
-                candidates << children[i];
-        free(tree);
-    }
-    if (!managed || !listed)
-        collectTree(s, s->root, 3, &candidates);
-    // The process first (one round trip for all), the title only of the few windows it owns.
-    const QList<qint64> pids = pidsOf(s, candidates);
-    for (qsizetype i = 0; i < candidates.size(); ++i)
-        if (pids.at(i) == pid && titleOf(s, candidates.at(i)) == title)
-            return candidates.at(i);
-    return 0;
+    std::sort(numbers.begin(), numbers.end());
+    QStringList displays;
+    for (int n : numbers)
+        displays << QLatin1Char(':') + QString::number(n);
+    return displays;
 }
 
 bool IsSettled(quint32 window)
@@ -281,21 +183,21 @@ bool IsPlacedInside(quint32 window, quint32 parent, int width, int height)
     return sized && mapped;
 }
 
-qint64 FocusedWindowProcess()
+bool HoldsFocus(quint32 window)
 {
     Connection *s = server();
-    if (!s)
-        return 0;
+    if (!s || !window)
+        return false;
     xcb_get_input_focus_reply_t *r = xcb_get_input_focus_reply(s->c, xcb_get_input_focus(s->c), nullptr);
     xcb_window_t w = r ? r->focus : xcb_window_t(XCB_NONE);
     free(r);
-    // None and PointerRoot name no window.
+    // None and PointerRoot name no window; the player draws in windows of its own inside it.
     for (int depth = 0; depth < 8 && w > XCB_INPUT_FOCUS_POINTER_ROOT && w != s->root; ++depth) {
-        if (const qint64 pid = pidsOf(s, {w}).value(0))
-            return pid;
+        if (w == window)
+            return true;
         w = parentOf(s, w);
     }
-    return 0;
+    return false;
 }
 
 bool SendKey(quint32 window, char letter)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// Other programs' windows on the X server: finding the player's window and sending it keys.
+// Other programs' windows on the X server: taking the player's window in and sending it keys.
 // A connection of its own is opened on first use; without an X server every call finds
 // nothing and sends nothing.
 namespace X11Windows {
@@ -10,11 +11,10 @@ namespace X11Windows {
 // Whether an X server answers.
 bool Available();
 
-// The top-level window titled exactly `title` that the process `pid` made (its _NET_WM_PID),
-// looked for among the managed windows, the root's children (shown or not, and those no window
-// manager handles) and, without a manager's list, through the frames; 0 if none. Another
-// program's window with the same title is never returned.
-quint32 FindWindowOfProcess(const QString &title, qint64 pid);
+// The displays (":0", ":1" ...) of the X servers of this account that listen on this machine,
+// found by their sockets in `socketFolder`, in number order; an X server need not be the one
+// DISPLAY names (XWayland running while DISPLAY is unset).
+QStringList OwnDisplays(const QString &socketFolder = QStringLiteral("/tmp/.X11-unix"));
 
 // Whether the window manager is done placing the window: it has framed it and shows the frame,
 // or it never handles the window (override-redirect), or no window manager runs. Taking a
@@ -27,9 +27,8 @@ bool PlaceInside(quint32 window, quint32 parent, int x, int y, int width, int he
 // Whether `window` is a shown child of `parent` of the given size.
 bool IsPlacedInside(quint32 window, quint32 parent, int width, int height);
 
-// The process (_NET_WM_PID) of the window that holds the keyboard focus, or of the nearest
-// window above it that names one; 0 when nothing has the focus or no window says.
-qint64 FocusedWindowProcess();
+// Whether the keyboard focus is on `window` or on a window inside it.
+bool HoldsFocus(quint32 window);
 
 // Delivers a key press and then its release of the Latin-1 letter `letter` to the window, as
 // events sent to it (not through the keyboard). False when there is no server or no such key.

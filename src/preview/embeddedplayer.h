@@ -14,14 +14,14 @@ public:
     ~EmbeddedPlayer() override;
 
     // Ends every player still running and starts one for `source` at whole second `second`;
-    // its window is then looked for and taken into the panel, which adopted() or notFound()
+    // its window is then awaited and taken into the panel, which adopted() or notFound()
     // reports. False when the player could not be started at all.
     virtual bool start(const QString &source, int second) = 0;
     // Pauses a playing player, or resumes a paused one (the key P).
     virtual void togglePause() = 0;
     // Tells the player to quit (the key Q), forgets its window, and ends it soon if it lingers.
     virtual void quit() = 0;
-    // Ends the player at once, adopted or still being looked for; safe when none runs.
+    // Ends the player at once, adopted or still awaited; safe when none runs.
     virtual void end() = 0;
     // Forgets the adopted window without a key: the next start ends that player.
     virtual void forget() {}

@@ -17,7 +17,26 @@
 
 namespace {
 const QString kNoFile = QStringLiteral("Preview the source file");
+
+// A hint is one line as given: a long one is broken between words, so it fits on any screen.
+QString brokenIntoLines(const QString &text, int width)
+{
+    QString out;
+    int lineLength = 0;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            out += QLatin1Char('\n');
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += QLatin1Char(' ');
+            ++lineLength;
+        }
+        out += word;
+        lineLength += int(word.size());
+    }
+    return out;
 }
+} // namespace
 
 PreviewPanel::PreviewPanel(const Controls &controls, JobList *jobs, QWidget *owner)
     : m_c(controls), m_jobs(jobs), m_owner(owner), m_session(new PreviewSession(this))
@@ -32,7 +51,7 @@ PreviewPanel::PreviewPanel(const Controls &controls, JobList *jobs, QWidget *own
 void PreviewPanel::setUnavailable(const QString &why)
 {
     m_unavailable = why;
-    m_c.play->setHint(QStringLiteral("Play is off: ") + why);
+    m_c.play->setHint(brokenIntoLines(QStringLiteral("Play is off: ") + why, 60));
     m_c.play->setAccessibleDescription(why);
 }
 

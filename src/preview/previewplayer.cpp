@@ -1,5 +1,6 @@
 #include "preview/previewplayer.h"
 
+#include "base/playerwindowline.h"
 #include "platform/x11windows.h"
 
 #include <QThreadPool>
@@ -8,26 +9,33 @@
 namespace {
 // How long a player told to quit may take before it is ended.
 constexpr int kQuitGrace = 1000;
-// How long to wait for a window manager that never frames the window before taking it anyway.
+// How long to wait for a window manager that never frames the window before taking it anyway,
+// and how often to look meanwhile.
 constexpr int kSettleTime = 6 * PreviewPlayer::kSearchInterval;
+constexpr int kSettleStep = 10;
 // For this many search intervals after the window was taken, its place is checked and mended.
 constexpr int kPlaceChecks = 20;
 // How often the watch starts over after a mend.
 constexpr int kPlaceMends = 5;
+// The player's standard output holds one short line; anything longer is not it.
+constexpr qsizetype kLineLimit = 64;
 } // namespace
 
 PreviewPlayer::PreviewPlayer(QWidget *host, QObject *parent)
     : QObject(parent), m_host(host)
 {
-    m_search.setInterval(kSearchStep);
-    connect(&m_search, &QTimer::timeout, this, &PreviewPlayer::searchTry);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &PreviewPlayer::waitedTooLong);
+    m_settle.setInterval(kSettleStep);
+    connect(&m_settle, &QTimer::timeout, this, &PreviewPlayer::settle);
     m_keepPlace.setInterval(kSearchInterval);
     connect(&m_keepPlace, &QTimer::timeout, this, &PreviewPlayer::checkPlace);
     connect(&m_run, &ToolRun::startFailed, this, [this] {
-        m_search.stop();
+        stopWaiting();
         emit message(QStringLiteral("The player could not be started: ") + m_run.errorText());
         emit notFound();
     });
+    connect(&m_run, &ToolRun::finished, this, &PreviewPlayer::playerEnded);
 }
 
 PreviewPlayer::~PreviewPlayer()
@@ -42,12 +50,13 @@ qint64 PreviewPlayer::processId() const
 
 bool PreviewPlayer::holdsFocus() const
 {
-    return isRunning() && X11Windows::FocusedWindowProcess() == processId();
+    const quint32 window = m_window ? m_window : m_found;
+    return isRunning() && window && X11Windows::HoldsFocus(window);
 }
 
 bool PreviewPlayer::start(const ToolCommand &command)
 {
-    m_search.stop();
+    stopWaiting();
     releaseWindow();
     // Our own last player goes at once; any other player is ended by name below.
     if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
@@ -58,52 +67,97 @@ bool PreviewPlayer::start(const ToolCommand &command)
         emit message(QStringLiteral("The player could not be started: ") + m_run.errorText());
         return false;
     }
+    QProcess *p = m_run.process();
+    m_lineBuffer.clear();
+    connect(p, &QProcess::readyReadStandardOutput, this, [this, p] { takeWindowLine(p); });
+    connect(p, &QProcess::readyReadStandardError, this, [this, p] {
+        if (p == m_run.process())
+            takeOutput();
+    });
     // Every other running player ends too. Reading /proc takes long enough to freeze the window
     // on a busy machine, so it runs beside it; the player just started is spared.
     const qint64 started = processId();
     QThreadPool::globalInstance()->start([started] { EndProcessesByName(QStringLiteral("viewcore.exe"), started); });
-    m_found = 0;
-    m_searching.start();
-    m_search.start();
+    m_waiting = true;
+    m_deadline.start(m_searchTries * kSearchInterval);
     return true;
 }
 
-void PreviewPlayer::searchTry()
+void PreviewPlayer::stopWaiting()
 {
-    takeOutput();
-    QProcess *p = m_run.process();
-    if (!p || p->state() == QProcess::NotRunning) {
-        m_search.stop();
-        emit message(QStringLiteral("The player ended before its window appeared."));
-        emit notFound();
+    m_waiting = false;
+    m_deadline.stop();
+    m_settle.stop();
+}
+
+void PreviewPlayer::takeWindowLine(QProcess *process)
+{
+    const QByteArray bytes = process->readAllStandardOutput();
+    // A player replaced or given up on meanwhile, or one whose line was taken: nothing to take.
+    if (process != m_run.process() || !m_waiting || m_found)
+        return;
+    m_lineBuffer += bytes;
+    const qsizetype end = m_lineBuffer.indexOf('\n');
+    if (end < 0) {
+        if (m_lineBuffer.size() > kLineLimit)
+            m_lineBuffer.clear();
         return;
     }
-    if (!m_found) {
-        m_found = X11Windows::FindWindowOfProcess(QStringLiteral("Preview"), p->processId());
-        if (m_found)
-            m_settling.start();
-        if (!m_found) {
-            if (m_searching.elapsed() >= qint64(m_searchTries) * kSearchInterval) {
-                m_search.stop();
-                // Its window would show itself somewhere on the desktop: a player that is not
-                // in the panel is not left playing.
-                p->kill();
-                emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
-                                                     : QStringLiteral("The player's window did not appear: no X server."));
-                emit notFound();
-            }
-            return;
-        }
+    const quint32 window = PlayerWindowLine::Parse(QByteArrayView(m_lineBuffer).first(end));
+    m_lineBuffer.clear();
+    if (!window) {
+        emit message(QStringLiteral("The player named no window."));
+        return;
     }
+    m_found = window;
+    m_settling.start();
+    settle();
+}
+
+void PreviewPlayer::waitedTooLong()
+{
+    if (!m_waiting || m_found)
+        return;
+    stopWaiting();
+    takeOutput();
+    // Its window would show itself somewhere on the desktop: a player that is not in the panel
+    // is not left playing.
+    if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning)
+        p->kill();
+    emit message(X11Windows::Available() ? QStringLiteral("The player's window did not appear.")
+                                         : QStringLiteral("The player's window did not appear: no X server."));
+    emit notFound();
+}
+
+void PreviewPlayer::playerEnded()
+{
+    if (!m_waiting)
+        return;
+    if (QProcess *p = m_run.process())
+        takeWindowLine(p);
+    if (!m_waiting || m_window)
+        return;
+    stopWaiting();
+    m_found = 0;
+    takeOutput();
+    emit message(QStringLiteral("The player ended before its window appeared."));
+    emit notFound();
+}
+
+void PreviewPlayer::settle()
+{
     // viewcore's window waits unseen and out of the window manager's hands (override-redirect),
     // at its final size: it is settled at once. A managed window (a player that showed its window
-    // on its own) taken over before the manager has framed it is framed afterwards all the same,
-    // out of the panel: wait for the frame (a few tries at most, for a manager that never frames);
-    // a late move by the manager is mended by checkPlace().
-    if (!X11Windows::IsSettled(m_found) && m_settling.elapsed() < kSettleTime)
+    // on its own, its line read late) taken over before the manager has framed it is framed
+    // afterwards all the same, out of the panel: wait for the frame (a few looks at most, for a
+    // manager that never frames); a late move by the manager is mended by checkPlace().
+    if (!X11Windows::IsSettled(m_found) && m_settling.elapsed() < kSettleTime) {
+        m_settle.start();
         return;
-    m_search.stop();
-    adopt(m_found);
+    }
+    const quint32 window = m_found;
+    stopWaiting();
+    adopt(window);
 }
 
 void PreviewPlayer::adopt(quint32 window)
@@ -173,7 +227,7 @@ void PreviewPlayer::togglePause()
 
 void PreviewPlayer::close()
 {
-    m_search.stop();
+    stopWaiting();
     if (m_window)
         X11Windows::SendKey(m_window, 'q');
     releaseWindow();
@@ -184,13 +238,13 @@ void PreviewPlayer::close()
 
 void PreviewPlayer::forget()
 {
-    m_search.stop();
+    stopWaiting();
     releaseWindow();
 }
 
 void PreviewPlayer::end()
 {
-    m_search.stop();
+    stopWaiting();
     releaseWindow();
     if (QProcess *p = m_run.process(); p && p->state() != QProcess::NotRunning) {
         p->kill();

@@ -11,14 +11,15 @@
 
 class QWindow;
 
-// One embedded player: starts viewcore, finds the window that this very process opened (never
-// another program's window of the same title), takes it into a host widget so that it fills
-// the host's whole area (the player's window has no border or title bar of its own there, so
-// the whole picture shows, centred by the player), sends it the keys P and Q, and makes sure it
-// is gone when it is closed. It knows nothing of sliders or clocks, so any panel can host one:
-// the main window's preview and the trim dialog.
+// One embedded player: starts viewcore, takes the window it names on its standard output (the
+// only window of this very process: never another program's, whatever its title or properties)
+// into a host widget so that it fills the host's whole area (the player's window has no border
+// or title bar of its own there, so the whole picture shows, centred by the player), sends it
+// the keys P and Q, and makes sure it is gone when it is closed. It knows nothing of sliders or
+// clocks, so any panel can host one: the main window's preview and the trim dialog.
 //
-// The search runs on a timer (50 ms apart, 41 tries), so the window stays responsive meanwhile.
+// Nothing is polled: the window is taken when the player's line arrives, and a player whose
+// line has not come within the wait is ended. The window stays responsive meanwhile.
 class PreviewPlayer : public QObject
 {
     Q_OBJECT
@@ -27,8 +28,8 @@ public:
     explicit PreviewPlayer(QWidget *host, QObject *parent = nullptr);
     ~PreviewPlayer() override;
 
-    // Ends every running viewcore, then starts this command and begins the search for its
-    // window. False when it cannot be started (the reason went out through message()).
+    // Ends every running viewcore, then starts this command and waits for its window. False
+    // when it cannot be started (the reason went out through message()).
     bool start(const ToolCommand &command);
 
     // A window is embedded: the one test of whether the preview holds a player.
@@ -48,29 +49,30 @@ public:
     void close();
     // Forgets the embedded window without a key: the next start ends that player by name.
     void forget();
-    // Ends the player started last at once, embedded or still being looked for.
+    // Ends the player started last at once, embedded or still awaited.
     void end();
 
-    // The search's bound: this many tries of this spacing. It looks more often than that (every
-    // kSearchStep ms, a few cheap questions to the server each time): a window taken before its
-    // player draws into it shows its first frame at once, instead of one drawn unseen.
+    // How long the window is waited for: this many tries of this spacing (2.05 s).
     static constexpr int kSearchTries = 41;
     static constexpr int kSearchInterval = 50;
-    static constexpr int kSearchStep = 10;
-    // A player of another window may look for its window for fewer tries.
+    // A player of another window may wait for fewer tries.
     void setSearchTries(int tries) { m_searchTries = tries; }
 
 signals:
     // The player's window now shows in the host.
     void adopted();
-    // No window came within the search (or the player ended first); the player is not embedded,
+    // No window came within the wait (or the player ended first); the player is not embedded,
     // and one still running has been ended.
     void notFound();
     // A line for the log window: what happened to the player, and what it said.
     void message(const QString &text);
 
 private:
-    void searchTry();
+    void takeWindowLine(QProcess *process);
+    void waitedTooLong();
+    void playerEnded();
+    void settle();
+    void stopWaiting();
     void checkPlace();
     void adopt(quint32 window);
     void releaseWindow();
@@ -78,11 +80,13 @@ private:
     void endLater(QProcess *process);
 
     QPointer<QWidget> m_host;
-    ToolRun m_run{ToolStartup::Convert};
-    QTimer m_search;
+    ToolRun m_run{ToolStartup::Preview};
+    QByteArray m_lineBuffer; // the player's standard output until its line is whole
+    QTimer m_deadline;       // the wait for the window's line
     int m_searchTries = kSearchTries;
-    QElapsedTimer m_searching;
-    quint32 m_found = 0;   // seen, waiting for the window manager to let go of it
+    bool m_waiting = false;  // started, its window not yet taken
+    quint32 m_found = 0;     // named by the player, waiting for a window manager to let go of it
+    QTimer m_settle;
     QElapsedTimer m_settling;
     QTimer m_keepPlace;   // the window manager may still move the window once it was taken
     int m_placeChecks = 0;

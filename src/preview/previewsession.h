@@ -117,6 +117,6 @@ private:
     bool m_held = false;
     // A player was started and not yet ended or quit for good.
     bool m_started = false;
-    // Its window is being looked for.
+    // Its window is awaited.
     bool m_searching = false;
 };

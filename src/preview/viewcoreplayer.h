@@ -6,8 +6,8 @@
 
 class PreviewPlayer;
 
-// viewcore as the player of a preview session: started with the player's command, its window
-// found, taken into `panel` and made to fill it.
+// viewcore as the player of a preview session: started with the player's command, the window it
+// names taken into `panel` and made to fill it.
 class ViewcorePlayer : public EmbeddedPlayer
 {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
     {
         // The trim dialog's command carries one blank after the quoted file.
         bool trailingBlank = false;
-        // Tries of 50 ms each to find the player's window.
+        // Tries of 50 ms each to wait for the player's window.
         int searchTries = 41;
     };
     ViewcorePlayer(QWidget *panel, Options options);

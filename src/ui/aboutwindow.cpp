@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box, and the help file the Help button opens.
 #include "ui/aboutwindow.h"
 
 #include "base/paths.h"
 #include "base/settingsfile.h"
+#include "base/version.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
@@ -70,7 +72,7 @@ TaboutFrm::TaboutFrm(UrlOpener openUrl, QWidget *parent)
         return l;
     };
 
-    Label1 = label("Label1", QStringLiteral("Clipwright  Version 2.58.16 "), 36, 109);
+    Label1 = label("Label1", QStringLiteral("Clipwright  Version ") + ProgramVersion() + QLatin1Char(' '), 36, 109);
     QFont version(QStringLiteral("DejaVu Sans"));
     version.setPointSizeF(12);
     Label1->setFont(version);
@@ -95,6 +97,8 @@ TaboutFrm::TaboutFrm(UrlOpener openUrl, QWidget *parent)
         link->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; } QLabel:focus { border: 1px dotted #0000ff; }"));
         link->adjustSize();
     }
+    // Below the links, where the panel has room for one more line.
+    licenseLabel = label("licenseLabel", QStringLiteral("Free software under the GNU GPL, version 3 or later."), 16, 214);
     Label2->setBuddy(supportLabel);
     Label3->setBuddy(HomepageLabel);
     supportLabel->setAccessibleName(QStringLiteral("Support: ") + m_links.SupportUrl);

@@ -17,7 +17,7 @@ struct AboutLinks
 };
 AboutLinks ReadAboutLinks();
 
-// TaboutFrm: the modal about box with the product's name, version and two web links.
+// TaboutFrm: the modal about box with the product's name, version, two web links and licence.
 class TaboutFrm : public QDialog
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ public:
     TImagePanel *Image1;
     QLabel *Label1, *Label2, *Label3;
     QLabel *supportLabel, *HomepageLabel;
+    QLabel *licenseLabel;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

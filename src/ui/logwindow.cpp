@@ -4,8 +4,11 @@
 
 #include "ui/logview.h"
 
+#include <QScreen>
 #include <QShortcut>
 #include <QtWidgets/QApplication>
+
+#include <algorithm>
 
 TlogFrm::TlogFrm(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -77,12 +80,30 @@ QString TlogFrm::text() const
     return Memo1->toPlainText();
 }
 
+void TlogFrm::keepOnScreen()
+{
+    // Where it was (at first 700, 182) while it fits there; on a small or scaled screen (150 %
+    // on 1280 x 1024 leaves 853 x 683) it moves only as far as it must to come inside, its title
+    // strip and close button first.
+    QScreen *on = QGuiApplication::screenAt(geometry().center());
+    if (!on && m_cameFrom)
+        on = m_cameFrom->screen();
+    if (!on)
+        on = screen();
+    if (!on)
+        return;
+    const QRect area = on->availableGeometry();
+    move(std::max(area.left(), std::min(x(), area.right() + 1 - width())),
+         std::max(area.top(), std::min(y(), area.bottom() + 1 - height())));
+}
+
 void TlogFrm::toggle()
 {
     if (isVisible()) {
         hide();
     } else {
         m_cameFrom = QApplication::activeWindow();
+        keepOnScreen();
         show();
         raise();
         // Keyboard and screen-reader users land in the text they asked for.

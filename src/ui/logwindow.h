@@ -26,6 +26,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Moves the window inside the screen it is on, when it lies partly outside.
+    void keepOnScreen();
+
     QPointer<QWidget> m_cameFrom;
     TSkinTitleBar *m_title;
     TLogView *Memo1;

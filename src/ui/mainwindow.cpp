@@ -14,6 +14,7 @@
 #include "preview/viewcoreplayer.h"
 #include "profiles/profilestore.h"
 #include "ui/aboutwindow.h"
+#include "ui/addfiledialog.h"
 #include "ui/destinationfield.h"
 #include "ui/jobtable.h"
 #include "ui/jobtablemenu.h"
@@ -39,7 +40,6 @@
 #include <QUrl>
 #include <QWindow>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -280,18 +280,8 @@ void TForm1::buildObjects()
     // Each file takes the destination field as the files before it left it.
     m_adder->setDestinationSource([this] { return pathdir->text(); });
 
-    openFilesDialog = [this] {
-        // Opens where the last chosen files were, at first in the home folder.
-        QFileDialog dialog(this, QStringLiteral("Open"), AddDialogFolder.isEmpty() ? Paths().HomeDir : AddDialogFolder);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilter(QStringLiteral("All Files(*.*) (*)"));
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        dialog.setSizeGripEnabled(true);
-        if (dialog.exec() != QDialog::Accepted)
-            return QStringList();
-        AddDialogFolder = dialog.directory().absolutePath();
-        return dialog.selectedFiles();
-    };
+    // Opens where the last chosen files were, at first in the home folder.
+    openFilesDialog = [this] { return AddFileDialog::Choose(this, &AddDialogFolder); };
 }
 
 void TForm1::UpdateControlStates()

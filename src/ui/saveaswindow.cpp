@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name dialog of the save-as sequence.
 #include "ui/saveaswindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The advanced profile settings dialog.
 #include "ui/settingwindow.h"
 

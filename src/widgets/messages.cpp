@@ -12,14 +12,18 @@ namespace {
 Handler g_handler;
 }
 
-void ShowCaughtError()
+void ShowCaughtError(std::exception_ptr error)
 {
+    if (!error)
+        return;
     try {
-        throw;
+        std::rethrow_exception(error);
     } catch (const EConvertError &e) {
         ShowError(e.message());
     } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("An unknown error ended the action."));
     }
 }
 
@@ -28,7 +32,7 @@ void RunGuarded(const std::function<void()> &handler)
     try {
         handler();
     } catch (const std::exception &) {
-        ShowCaughtError();
+        ShowCaughtError(std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtWidgets/QMessageBox>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -44,8 +45,9 @@ inline bool Confirm(QWidget *owner, const QString &text, QMessageBox::StandardBu
 // through Qt's own frames, which are built without cleanups for exceptions, so their objects
 // would leak and their state could be left half-changed.
 void RunGuarded(const std::function<void()> &handler);
-// Inside a catch block only: shows the exception being handled as RunGuarded does.
-void ShowCaughtError();
+// Shows a caught exception (std::current_exception() in the catch block) as RunGuarded does.
+// A null one shows nothing.
+void ShowCaughtError(std::exception_ptr error);
 
 // As a slot for connect(): Guarded(this, &Class::handler) or Guarded([..] { .. }).
 template <typename Object, typename Class, typename... Args>

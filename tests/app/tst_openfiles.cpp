@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // needs: x11
 #include "desktop.h"
 #include "screenreader.h"
@@ -92,7 +93,9 @@ private slots:
     }
 
     // A second start with files, named relative to where it starts, hands them to the running
-    // copy and ends; the running copy comes to the front and lists them after its own.
+    // copy and ends; the running copy comes to the front and lists them after its own. A name
+    // that starts with ":" is a file like any other, and names after "--" that look like Qt's
+    // own options are files too.
     void secondStartHandsFilesOver()
     {
         QVERIFY(m_app.state() == QProcess::Running);
@@ -100,17 +103,23 @@ private slots:
         Desktop::run("xdotool", {"windowminimize", "--sync", win});
         copyFixture("moving_320x240.mp4", "c second ü.mp4");
         copyFixture("audio_only.mp3", "d.mp3");
+        copyFixture("tone_320x240.mp4", ":e.mp4");
+        copyFixture("audio_only.mp3", "-platform");
+        copyFixture("tone_320x240.mp4", "f.mp4");
 
         QProcess second;
         second.setProcessEnvironment(environment());
         second.setWorkingDirectory(m_videos);
-        second.start(TestSupport::binDir() + "/clipwright", {"c second ü.mp4", "./d.mp3"});
+        second.start(TestSupport::binDir() + "/clipwright",
+                     {"c second ü.mp4", "./d.mp3", ":e.mp4", "--", "-platform", "f.mp4"});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(Desktop::run("xdotool", {"getactivewindow"}), QString::number(win.toULong()), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"b song.mp3", "a clip.mp4", "c second ü.mp4", "d.mp3"}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"b song.mp3", "a clip.mp4", "c second ü.mp4", "d.mp3", ":e.mp4",
+                                                         "-platform", "f.mp4"}),
+                                  30000);
         QCOMPARE(m_app.state(), QProcess::Running);
     }
 };

@@ -3,6 +3,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+extern "C" {
+#include <libavformat/version.h>
+}
+
 // The Debian package laid out from this build: its metadata, the files it installs where a
 // Debian system expects them, and the desktop's records validated by the desktop's own tools.
 class TestPackage : public QObject
@@ -12,6 +16,7 @@ private:
     QTemporaryDir m_out;
     QString m_deb;
     QTemporaryDir m_tree; // the package's files, unpacked
+    QString m_arch;       // dpkg's name of this machine's architecture
 
     static QString run(const QString &program, const QStringList &args, int *exitCode = nullptr,
                        const QString &workingDir = QString())
@@ -42,8 +47,11 @@ private slots:
         const QString out = run("cpack", {"--config", build + "/CPackConfig.cmake", "-G", "DEB", "-B", m_out.path()},
                                 &code, build);
         QVERIFY2(code == 0, qPrintable(out));
-        const QStringList debs = QDir(m_out.path()).entryList({"clipwright_*_amd64.deb"});
-        QCOMPARE(debs, QStringList{"clipwright_" CLIPWRIGHT_VERSION "_amd64.deb"});
+        // Named for the machine's own architecture, as dpkg names it.
+        m_arch = run("dpkg", {"--print-architecture"}).trimmed();
+        QVERIFY(!m_arch.isEmpty());
+        const QStringList debs = QDir(m_out.path()).entryList({"clipwright_*.deb"});
+        QCOMPARE(debs, QStringList{"clipwright_" CLIPWRIGHT_VERSION "_" + m_arch + ".deb"});
         m_deb = m_out.filePath(debs.first());
         run("dpkg-deb", {"-x", m_deb, m_tree.path()}, &code);
         QCOMPARE(code, 0);
@@ -53,13 +61,15 @@ private slots:
     {
         QCOMPARE(field("Package"), QString("clipwright"));
         QCOMPARE(field("Version"), QString(CLIPWRIGHT_VERSION));
-        QCOMPARE(field("Architecture"), QString("amd64"));
+        QCOMPARE(field("Architecture"), m_arch);
         QCOMPARE(field("Section"), QString("video"));
         QVERIFY(!field("Maintainer").isEmpty());
         QVERIFY(field("Description").contains('\n'));
-        // From the binaries (dpkg-shlibdeps), plus the ffmpeg the encoder tool runs.
+        // From the binaries (dpkg-shlibdeps), plus the ffmpeg the encoder tool runs and the
+        // libavformat it loads by the name the headers it was built with give.
         const QStringList depends = field("Depends").split(QRegularExpression(",\\s*"));
-        for (const QString &wanted : {"ffmpeg", "libqt6widgets6", "libmpv2", "libc6"}) {
+        const QString avformat = "libavformat" + QString::number(LIBAVFORMAT_VERSION_MAJOR);
+        for (const QString &wanted : {QString("ffmpeg"), QString("libqt6widgets6"), QString("libmpv2"), QString("libc6"), avformat}) {
             QVERIFY2(std::any_of(depends.begin(), depends.end(),
                                  [&](const QString &d) { return d == wanted || d.startsWith(wanted + " "); }),
                      qPrintable(wanted + " missing from " + depends.join(", ")));
@@ -116,6 +126,18 @@ private slots:
                      qPrintable(line));
         }
         QVERIFY(!run("file", {m_tree.filePath("usr/lib/clipwright/clipwright")}).contains("with debug_info"));
+    }
+
+    // The menu entry offers only what the program reads: no playlist type, which the probe
+    // refuses by design (a list of other files or addresses is no media file).
+    void menuEntryTypes()
+    {
+        QFile entry(m_tree.filePath("usr/share/applications/clipwright.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString types = QRegularExpression("(?m)^MimeType=(.*)$").match(QString::fromUtf8(entry.readAll())).captured(1);
+        QVERIFY(types.contains("video/mp4;"));
+        for (const char *playlist : {"mpegurl", "scpls", "dash+xml", "x-ms-asx", "xspf"})
+            QVERIFY2(!types.contains(playlist), qPrintable(types));
     }
 
     void desktopRecordsValidate()

@@ -1,3 +1,4 @@
+#include "app/platformchoice.h"
 #include "desktop.h"
 #include "formfixture.h"
 #include "screenreader.h"
@@ -10,8 +11,9 @@
 #include <sys/stat.h>
 
 // A Wayland session: the real program under a headless Wayland compositor (weston) with XWayland
-// runs through XWayland and its preview adopts the player (Play pressed by a screen reader); with no X server at all it still
-// runs and says why there is no preview, and the window's Play stays off.
+// runs through XWayland and its preview adopts the player (Play pressed by a screen reader);
+// started where DISPLAY does not name XWayland it still runs and says why there is no preview
+// and what to set, and the window's Play stays off.
 class TestWayland : public QObject
 {
     Q_OBJECT
@@ -133,18 +135,20 @@ private slots:
         stop(app);
     }
 
-    // No X server at all: a native Wayland client that says why the preview is missing.
-    void noXServer()
+    // XWayland running but DISPLAY unset (a terminal opened before it): a native Wayland client
+    // that says why the preview is missing, and what to set.
+    void xwaylandWithoutDisplay()
     {
         QProcess app;
         app.setProcessEnvironment(environment(false));
         app.start(TestSupport::binDir() + "/clipwright", {});
         QVERIFY(app.waitForStarted());
         QByteArray said;
-        QTRY_VERIFY2_WITH_TIMEOUT((said += app.readAllStandardError()).contains("no X server")
+        QTRY_VERIFY2_WITH_TIMEOUT((said += app.readAllStandardError()).contains("preview")
                                       || app.state() != QProcess::Running,
                                   said.constData(), 60000);
-        QVERIFY2(said.contains("no X server"), said.constData());
+        QVERIFY2(said.contains("DISPLAY is not set") && said.contains("XWayland") && !said.contains("no X server"),
+                 said.constData());
         QTest::qWait(1000);
         QCOMPARE(app.state(), QProcess::Running);
         stop(app);
@@ -161,14 +165,19 @@ private slots:
         f.addRow(f.path("clip.mp4"), f.folder("out") + "/clip.mp4");
         w.LoadPreviewSource(0);
         QVERIFY(w.previewBtn->isEnabled());
-        w.setPreviewUnavailable("no X server here");
+        const QString why = PreviewEmbeddingProblem("wayland", "", {});
+        w.setPreviewUnavailable(why);
         QVERIFY(!w.previewBtn->isEnabled());
         QVERIFY(!w.TrackBar1->isEnabled());
-        QVERIFY(w.previewBtn->toolTip().contains("no X server here"));
+        // The hint says it all, in lines short enough for any screen.
+        const QString hint = w.previewBtn->toolTip();
+        QVERIFY2(QString(hint).replace('\n', ' ').contains(why), qPrintable(hint));
+        for (const QString &line : hint.split('\n'))
+            QVERIFY2(line.size() <= 72, qPrintable(line));
         QVERIFY(!w.edits()->trimPlayerFactory);
         w.previewBtnClick();
         QVERIFY(TestSupport::ownChildrenNamed("viewcore").isEmpty());
-        QVERIFY(f.log->text().contains("no X server here"));
+        QVERIFY(f.log->text().contains(why));
         f.stop();
     }
 };

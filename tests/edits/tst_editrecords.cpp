@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit dialogs take a job's record and give it back: each shows what the record holds, and
 // hands back exactly its own fields as the user left them, every other field untouched.
 #include "base/clocktext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trim dialog's player played for real: viewcore's window taken into the dialog's panel
 // under a window manager, its picture moving, the start and end marked from the slider of the
 // playing player, a seek, and no player left once the dialog has been left in any way.

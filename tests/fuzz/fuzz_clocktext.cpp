@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clock text typed by the user. A time of day that reads formats back to itself and lies within a
 // day; any other text is refused with the conversion error; whole seconds formatted read back to
 // the same number; an integer text reads the same with and without the error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder's probe and progress output. Beyond not failing, the events and the failure reason
 // do not depend on how the bytes were cut into reads, and reading a whole probe output either
 // gives a result or the conversion error the program shows.

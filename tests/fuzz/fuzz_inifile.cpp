@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file reader and writer (IniFile), on any bytes as a file. Beyond not failing, a
 // value reads the same whatever the limit it is cut to, the section list fits its block and holds
 // each name once, a write that is taken reads back as written and leaves every other value as it

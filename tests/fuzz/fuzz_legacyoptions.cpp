@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // convcore's option dialect, on any words. A command line that reads gives an ffmpeg argument list
 // in which the files are reached only through the URLs convcore hands over (each exactly once, in
 // its place), no word of the user's becomes an option, a filter or a format of ffmpeg's own

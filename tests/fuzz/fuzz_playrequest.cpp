@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewcore's request, on any words. A request that reads names one file by an absolute path (so
 // the player never takes it for an address, a protocol or an option), a window within the sizes
 // the player takes and a start that is a real, finite time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile files and the destination history, on any bytes as a file.
 // Profiles: every key of every section reads within its limit, a missing key gives its default,
 // the output extension a name gives is empty or starts with a dot, and comparing bit rates fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile library files: a combo box's record in the component stream, and the file of eight.
 // A named record that reads writes out again as one that reads back the same, a written record is the
 // form the writer always gives (writing what it reads gives the same bytes), and a library file

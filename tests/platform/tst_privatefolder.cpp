@@ -82,6 +82,62 @@ private slots:
             QCOMPARE(modeOf(f.path), mode_t(0700));
     }
 
+    // Each folder on the way counts, not only the last: one that another account may write
+    // into (or owns) lets it swap what lies below after the check. A sticky one, as /tmp is,
+    // lets no one rename or remove what another account owns.
+    void levelsOnTheWay_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("a level of ours") << 0755 << false << true;
+        QTest::newRow("a level others can write") << 0777 << false << false;
+        QTest::newRow("a level its group can write") << 0775 << false << false;
+        QTest::newRow("a sticky level others can write, as /tmp") << 01777 << false << true;
+        QTest::newRow("a level of another account") << 0755 << true << false;
+    }
+    void levelsOnTheWay()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, foreign);
+        QFETCH(bool, sound);
+        QTemporaryDir root;
+        const QString level = root.filePath("shared");
+        const QString runtime = level + "/runtime";
+        const QString cache = level + "/.cache";
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(level).constData(), mode_t(mode)) == 0);
+        if (foreign && !giveAway(level))
+            QSKIP("this account cannot hand a folder to another");
+        const QString elsewhere = root.filePath("home/.cache");
+
+        // The runtime folder below it is passed over for the one in the cache folder.
+        const PrivateFolder r = PrivateRuntimeFolder(runtime, elsewhere);
+        QVERIFY2(r.problem.isEmpty(), qPrintable(r.problem));
+        QCOMPARE(r.path, sound ? runtime : ownFolder(elsewhere));
+        QString why;
+        QCOMPARE(IsPrivateFolder(runtime, &why), sound);
+        QVERIFY2(sound || why.contains(level), qPrintable(why));
+
+        // A cache folder below it is refused, saying which folder is at fault.
+        const PrivateFolder c = PrivateRuntimeFolder(QString(), cache);
+        QCOMPARE(c.path, sound ? ownFolder(cache) : QString());
+        QVERIFY2(sound ? c.problem.isEmpty() : c.problem.contains(level), qPrintable(c.problem));
+    }
+
+    // A link on the way is followed as the kernel follows it, and the folder it leads to is the
+    // one handed out (and checked), so a later change of the link changes nothing.
+    void linkOnTheWay()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir().mkpath(root.filePath("real/runtime")));
+        QVERIFY(::chmod(QFile::encodeName(root.filePath("real/runtime")).constData(), 0700) == 0);
+        QVERIFY(QFile::link(root.filePath("real"), root.filePath("via")));
+        const PrivateFolder f = PrivateRuntimeFolder(root.filePath("via/runtime"), root.filePath(".cache"));
+        QCOMPARE(f.path, QFileInfo(root.filePath("real/runtime")).canonicalFilePath());
+    }
+
     void ownFolderRefused_data()
     {
         QTest::addColumn<QString>("planted");

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's and the snapshot's command lines: the exact text for the log and the argument
-// list they are started with, where a path stays one argument whatever it holds.
+// list they are started with, where a path stays one argument whatever it holds; and the line
+// in which the player names its window, taken only when it is exactly that line.
+#include "base/playerwindowline.h"
 #include "preview/previewcommand.h"
 
 #include <QtTest>
@@ -14,6 +17,8 @@ private slots:
     void snapshot();
     void snapshotFile_data();
     void snapshotFile();
+    void windowLine_data();
+    void windowLine();
 };
 
 void TestPreviewCommand::player_data()
@@ -95,6 +100,33 @@ void TestPreviewCommand::snapshotFile()
     QFETCH(int, second);
     QFETCH(QString, file);
     QCOMPARE(SnapshotFileName(folder, source, second), file);
+}
+
+void TestPreviewCommand::windowLine_data()
+{
+    QTest::addColumn<QByteArray>("line"); // without its line break
+    QTest::addColumn<quint32>("window");
+    QTest::addRow("the player's line") << QByteArray("window 0x1a00003") << quint32(0x1a00003);
+    QTest::addRow("the largest id") << QByteArray("window 0xffffffff") << quint32(0xffffffff);
+    QTest::addRow("more than 32 bits") << QByteArray("window 0x100000000") << quint32(0);
+    QTest::addRow("a leading zero") << QByteArray("window 0x01a00003") << quint32(0);
+    QTest::addRow("capitals") << QByteArray("window 0x1A00003") << quint32(0);
+    QTest::addRow("decimal") << QByteArray("window 27262979") << quint32(0);
+    QTest::addRow("text before") << QByteArray("[vo] window 0x1a00003") << quint32(0);
+    QTest::addRow("text after") << QByteArray("window 0x1a00003 ") << quint32(0);
+    QTest::addRow("a carriage return") << QByteArray("window 0x1a00003\r") << quint32(0);
+    QTest::addRow("no digits") << QByteArray("window 0x") << quint32(0);
+    QTest::addRow("not hex") << QByteArray("window 0x1g") << quint32(0);
+    QTest::addRow("zero") << QByteArray("window 0x0") << quint32(0);
+}
+
+void TestPreviewCommand::windowLine()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(quint32, window);
+    QCOMPARE(PlayerWindowLine::Parse(line), window);
+    if (window)
+        QCOMPARE(PlayerWindowLine::Make(window), line + '\n');
 }
 
 QTEST_GUILESS_MAIN(TestPreviewCommand)

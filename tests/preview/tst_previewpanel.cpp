@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's preview area on its own, without the window: Play takes the chosen row,
 // Stop forgets the name only when no row is selected, the labels follow the slider, a release
 // of the slider plays from its second, and the snapshot folder's button opens the right folder.

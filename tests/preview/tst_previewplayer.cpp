@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's window as the desktop sees it while the preview takes it, under a window manager:
 // it leaves the root only for the panel, is never shown at the top level nor handed to the
 // window manager, and a window of another process titled "Preview", shown or not, is never taken.
@@ -77,8 +78,9 @@ quint32 internAtom(xcb_connection_t *c, const char *name)
     return a;
 }
 
-// A window of this test process titled "Preview", made the way a player could make its own.
-quint32 makeForeignPreview(xcb_connection_t *c, quint32 root, bool overrideRedirect, bool shown)
+// A window titled "Preview" made the way a player could make its own, claiming to belong to
+// the process `pid` (any client may set a window's _NET_WM_PID).
+quint32 makeForeignPreview(xcb_connection_t *c, quint32 root, bool overrideRedirect, bool shown, qint64 pid)
 {
     const quint32 w = xcb_generate_id(c);
     const uint32_t values[] = {uint32_t(overrideRedirect)};
@@ -88,8 +90,8 @@ quint32 makeForeignPreview(xcb_connection_t *c, quint32 root, bool overrideRedir
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"), 8,
                         title.size(), title.data());
-    const uint32_t pid = uint32_t(getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const uint32_t claimed = uint32_t(pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &claimed);
     if (shown)
         xcb_map_window(c, w);
     xcb_flush(c);
@@ -174,24 +176,31 @@ void TestPreviewPlayer::takesOnlyItsOwnWindow_data()
 {
     QTest::addColumn<bool>("overrideRedirect");
     QTest::addColumn<bool>("shown");
-    QTest::addRow("an ordinary window, shown") << false << true;
-    QTest::addRow("a window no manager handles, unmapped") << true << false;
-    QTest::addRow("a window no manager handles, shown") << true << true;
+    QTest::addColumn<bool>("claimsThePlayer"); // its _NET_WM_PID names the player, not its maker
+    QTest::addRow("an ordinary window, shown") << false << true << false;
+    QTest::addRow("a window no manager handles, unmapped") << true << false << false;
+    QTest::addRow("a window no manager handles, shown") << true << true << false;
+    QTest::addRow("unmapped, claiming the player's process") << true << false << true;
+    QTest::addRow("an ordinary window claiming the player's process") << false << true << true;
 }
 
 void TestPreviewPlayer::takesOnlyItsOwnWindow()
 {
     QFETCH(bool, overrideRedirect);
     QFETCH(bool, shown);
+    QFETCH(bool, claimsThePlayer);
     RootWatch watch;
-    // There before the player's, so the first one a search meets.
-    const quint32 foreign = makeForeignPreview(watch.connection(), watch.root(), overrideRedirect, shown);
-    QVERIFY(m_x.windowsTitled(QStringLiteral("Preview")).contains(foreign));
-
     Host host;
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
     PreviewPlayer player(&host.panel);
+    // There before the player's, so the first one a search would meet.
+    quint32 foreign = 0;
+    if (!claimsThePlayer)
+        foreign = makeForeignPreview(watch.connection(), watch.root(), overrideRedirect, shown, getpid());
     QVERIFY(player.start(PreviewCommand(AccessToken(), TestSupport::fixture(QStringLiteral("moving_320x240.mp4")), 0)));
+    if (claimsThePlayer)
+        foreign = makeForeignPreview(watch.connection(), watch.root(), overrideRedirect, shown, player.processId());
+    QVERIFY(m_x.windowsTitled(QStringLiteral("Preview")).contains(foreign));
     QVERIFY(QTest::qWaitFor([&] { return player.isEmbedded(); }, 8000));
     QVERIFY(player.window() != foreign);
     QCOMPARE(qint64(m_x.pidOf(player.window())), player.processId());

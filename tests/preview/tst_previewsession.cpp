@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview session on its own, without a window: its states, the clock and the slider's
 // position tick by tick, the seek rule, the end of the file, stopping in every state (also
 // while the player's window is still looked for), and a snapshot written by the real encoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewcore played for real on the test X server, under a window manager as on a desktop: its
 // window (waiting unseen to be taken into another, or shown on its own when nobody takes it),
 // the keys P and Q, the end of the file, what it refuses, and its parent's death.
@@ -7,6 +8,7 @@
 #include "desktop.h"
 #include "x11display.h"
 
+#include "base/playerwindowline.h"
 #include "platform/x11windows.h"
 
 #include <QDir>
@@ -222,8 +224,15 @@ void TestViewcore::waitsUnseenToBeTaken()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     m_player.start(player(), command(TestSupport::fixture(QStringLiteral("moving_320x240.mp4"))));
     QVERIFY(m_player.waitForStarted());
-    const quint32 window = waitForWindow(m_player.processId(), &m_player);
-    QVERIFY2(window, m_player.readAllStandardError().constData());
+    // It names its window on its standard output, in a line of its own, once the window exists.
+    QByteArray said;
+    QVERIFY2(QTest::qWaitFor([&] { return (said += m_player.readAllStandardOutput()).contains('\n'); }, 20000),
+             m_player.readAllStandardError().constData());
+    const QByteArray line = said.left(said.indexOf('\n'));
+    const quint32 window = PlayerWindowLine::Parse(line);
+    QVERIFY2(window, line.constData());
+    QCOMPARE(line + '\n', PlayerWindowLine::Make(window));
+    QCOMPARE(window, waitForWindow(m_player.processId(), &m_player));
     QCOMPARE(m_x.sizeOf(window), QSize(320, 240));
     QVERIFY2(!m_x.isShown(window), "shown before anything was asked of it");
     QVERIFY2(!m_x.managedWindows().contains(window), "handed to the window manager");
@@ -241,6 +250,9 @@ void TestViewcore::waitsUnseenToBeTaken()
     m_x.sendKey(window, 'q');
     QVERIFY(m_player.waitForFinished(10000));
     QCOMPARE(m_player.exitCode(), 0);
+    // Nothing else came on its standard output.
+    said += m_player.readAllStandardOutput();
+    QCOMPARE(said, PlayerWindowLine::Make(window));
 }
 
 void TestViewcore::startsAtTheSecondAsked_data()
@@ -370,6 +382,7 @@ void TestViewcore::refusesWithoutAWindow()
     QCOMPARE(m_player.exitCode(), exitCode);
     QVERIFY2(err.startsWith(QLatin1String("viewcore: ")) && err.contains(message), qPrintable(err));
     QVERIFY2(m_x.newWindows().isEmpty(), "a window was made");
+    QCOMPARE(m_player.readAllStandardOutput(), QByteArray()); // no window named
 }
 
 // A stand-in parent (a shell running the player in the background) is killed; the player must

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a running program's widgets the way a screen reader does (AT-SPI) and prints JSON.
 
   atspi_read.py tree PID        the program's windows: role, name, description, states,

@@ -83,6 +83,15 @@ private slots:
         openAbout([&](TaboutFrm *about) {
             QCOMPARE(about->windowTitle(), QString("About - Clipwright"));
             QCOMPARE(about->Label1->text(), QString("Clipwright  Version 2.58.16 "));
+            // The version --version prints and the package carries is the same.
+            QCOMPARE(about->Label1->text(), QString("Clipwright  Version " CLIPWRIGHT_VERSION " "));
+            // The licence, whole, on the panel and clear of the lines above it.
+            QVERIFY(about->licenseLabel->text().contains("GNU GPL, version 3 or later"));
+            const QRect licence = about->licenseLabel->geometry();
+            QVERIFY(about->licenseLabel->parentWidget()->rect().contains(licence));
+            QVERIFY(licence.width() >= about->licenseLabel->sizeHint().width());
+            for (QLabel *above : {about->Label2, about->Label3, about->supportLabel, about->HomepageLabel})
+                QVERIFY(!licence.intersects(above->geometry()));
             QCOMPARE(about->supportLabel->text(), support);
             QCOMPARE(about->HomepageLabel->text(), ini.value("About/HomepageUrl").toString());
             for (QLabel *link : {about->supportLabel, about->HomepageLabel}) {

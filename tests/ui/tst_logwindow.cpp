@@ -79,6 +79,44 @@ private slots:
         QVERIFY(log.memo()->isReadOnly());
         QCOMPARE(log.memo()->geometry(), QRect(1, 23, 395, 341));
     }
+
+    // Opened where it fits, it stays there; where it would lie partly off the screen (its first
+    // place, 700, 182, at 150 % on 1280 x 1024 ends 366 device pixels past the right edge), it
+    // comes only as far as needed to lie whole on it, its close button in reach.
+    void opensOnTheScreen_data()
+    {
+        QTest::addColumn<QPoint>("at");   // where it was, from the screen's far corner when negative
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("where it fits") << QPoint(10, 20) << false;
+        QTest::newRow("past the right edge") << QPoint(-200, 20) << true;
+        QTest::newRow("past the bottom edge") << QPoint(10, -100) << true;
+        QTest::newRow("above and left of the screen") << QPoint(-2000, -2000) << true;
+    }
+    void opensOnTheScreen()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, moves);
+        TlogFrm log;
+        const QRect area = log.screen()->availableGeometry();
+        QVERIFY2(area.width() >= log.width() && area.height() >= log.height(), "the test screen is too small");
+        auto place = [&](int v, int low, int high) { return v >= 0 ? low + v : v > -1000 ? high + v : low + v; };
+        const QPoint wanted(place(at.x(), area.left(), area.right() + 1), place(at.y(), area.top(), area.bottom() + 1));
+        log.move(wanted);
+        log.toggle();
+        QVERIFY(log.isVisible());
+        QVERIFY2(area.contains(log.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside the screen")
+                                                                     .arg(log.x()).arg(log.y()).arg(log.width()).arg(log.height())));
+        QCOMPARE(log.pos() != wanted, moves);
+        // Moved no further than needed: each side it crossed now lies on the screen's edge.
+        if (wanted.x() + log.width() > area.right() + 1)
+            QCOMPARE(log.frameGeometry().right(), area.right());
+        if (wanted.x() < area.left())
+            QCOMPARE(log.x(), area.left());
+        if (area.top() <= wanted.y() && wanted.y() + log.height() <= area.bottom() + 1)
+            QCOMPARE(log.y(), wanted.y());
+        log.toggle();
+        QVERIFY(!log.isVisible());
+    }
 };
 
 QTEST_MAIN(TestLogWindow)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar of output choices on its own, without the main window: what an added file takes, a
 // profile or quality chosen writes into exactly the rows it concerns, a row shows its own
 // choices, and the profile list's popup shows every name whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview played for real: viewcore's window taken into the main window under a window
 // manager, the clock, pause, the end of the file, seeking, the players left behind (none),
 // another program's "Preview" window, snapshots and the snapshot folder button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's picture as the user sees it, in the main window's preview panel and in the trim
 // dialog's: the adopted window fills the panel exactly, and the whole picture shows, centred,
 // with nothing cut at the top and no black band below. Run at 100 % and once more at 150 %.

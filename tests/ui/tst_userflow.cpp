@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // needs: x11
 #include "desktop.h"
 #include "testsupport.h"

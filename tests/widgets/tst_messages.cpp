@@ -1,3 +1,4 @@
+#include "base/clocktext.h"
 #include "widgets/messages.h"
 
 #include <QtTest>
@@ -55,6 +56,33 @@ private slots:
         shown.sort();
         buttons.sort();
         QCOMPARE(shown, buttons);
+    }
+
+    // The error display takes the error it is given, so it is safe anywhere, not only inside a
+    // catch block (where a bare rethrow would end the program when there is none).
+    void caughtErrorShown_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("none") << 0 << QStringList{};
+        QTest::newRow("a conversion error") << 1 << QStringList{"'12x' is not a valid integer value"};
+        QTest::newRow("another error") << 2 << QStringList{"disk full"};
+    }
+    void caughtErrorShown()
+    {
+        QFETCH(int, which);
+        QFETCH(QStringList, shown);
+        QStringList seen;
+        Messages::SetHandler([&seen](Messages::Kind kind, const QString &text, const QString &) {
+            if (kind == Messages::Kind::Error)
+                seen << text;
+            return QMessageBox::Ok;
+        });
+        const std::exception_ptr errors[] = {nullptr, std::make_exception_ptr(EConvertError("12x")),
+                                             std::make_exception_ptr(std::runtime_error("disk full"))};
+        Messages::ShowCaughtError(errors[which]);
+        Messages::SetHandler(nullptr);
+        QCOMPARE(seen, shown);
     }
 };
 

@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewcore: Clipwright's player tool. `viewcore <word> -ss N -x W -y H "file"` plays the file
 // from second N in a top-level window titled "Preview" of W x H pixels, through libmpv. The key
 // P pauses and resumes, Q quits, and the end of the file ends it. Exit codes: 0 played or quit,
 // 1 could not play, 2 access refused, 128 + n ended by signal n.
+//
+// Its standard output carries one line, "window 0x<id>", once the window exists: the program
+// that started it takes exactly that window. Everything else goes to standard error.
 
 #include "player.h"
 #include "request.h"
@@ -56,6 +60,11 @@ int main(int argc, char **argv)
 {
     // The player must never outlive the program that started it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Standard output is kept for the window's line alone: whatever a library prints there goes
+    // to standard error instead, so no other text can pass for that line.
+    const int windowLineFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (windowLineFd >= 0)
+        dup2(STDERR_FILENO, STDOUT_FILENO);
 
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -81,7 +90,7 @@ int main(int argc, char **argv)
     // libmpv reads numbers in the C locale; the application object has just set the user's.
     std::setlocale(LC_NUMERIC, "C");
 
-    Player player(parsed.request);
+    Player player(parsed.request, windowLineFd);
     if (catchEndingSignals()) {
         auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&player] {

@@ -1,11 +1,15 @@
 #include "player.h"
 
+#include "base/playerwindowline.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
 #include <mpv/client.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -53,8 +57,8 @@ void complain(const QString &text)
 
 } // namespace
 
-Player::Player(const PlayRequest &request)
-    : m_request(request), m_window(request.width, request.height)
+Player::Player(const PlayRequest &request, int windowLineFd)
+    : m_request(request), m_window(request.width, request.height), m_windowLineFd(windowLineFd)
 {
     m_window.keyPressed = [this](char letter) { command(letter == 'p' ? "cycle pause" : "quit"); };
     m_window.closeRequested = [this] { command("quit"); };
@@ -169,6 +173,8 @@ void Player::handle(const mpv_event &event)
         const auto *hook = static_cast<const mpv_event_hook *>(event.data);
         if (QString why; !m_window.create(&why))
             fail(QStringLiteral("cannot play %1: no window could be opened (%2)").arg(quotedPath(m_request.file), why));
+        else
+            announceWindow();
         mpv_hook_continue(m_mpv, hook->id);
         break;
     }
@@ -206,6 +212,21 @@ void Player::handle(const mpv_event &event)
     default:
         break;
     }
+}
+
+// Told before libmpv draws into the window, so the program can take it before the first frame.
+// One write: the line arrives whole or not at all.
+void Player::announceWindow()
+{
+    if (m_windowLineFd < 0)
+        return;
+    const QByteArray line = PlayerWindowLine::Make(m_window.id());
+    ssize_t n;
+    do
+        n = write(m_windowLineFd, line.constData(), size_t(line.size()));
+    while (n < 0 && errno == EINTR);
+    close(m_windowLineFd);
+    m_windowLineFd = -1;
 }
 
 void Player::fail(const QString &reason)

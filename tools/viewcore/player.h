@@ -15,7 +15,8 @@ struct mpv_event;
 class Player : public QObject
 {
 public:
-    explicit Player(const PlayRequest &request);
+    // `windowLineFd`: where the window's id is announced once it exists (-1: nowhere).
+    Player(const PlayRequest &request, int windowLineFd);
     ~Player() override;
 
     // Sets libmpv up and asks it to load the file; false (with the reason) when it cannot.
@@ -29,6 +30,7 @@ private:
     static void wakeUp(void *self);
     void takeEvents();
     void handle(const mpv_event &event);
+    void announceWindow();
     void fail(const QString &reason);
     void command(const char *text);
     void finish();
@@ -40,5 +42,6 @@ private:
     QString m_lastComplaint; // libmpv's last error message, the detail of a failure
     QString m_windowComplaint; // the video output's last error message
     bool m_windowOpened = false;
+    int m_windowLineFd = -1;
     int m_exitCode = 0;
 };

@@ -12,8 +12,8 @@ class QSocketNotifier;
 // The top-level window libmpv draws into (its `wid`), made by us so that nobody sees it before it
 // is where it belongs. It is titled "Preview" and carries our process id from the moment it
 // exists, but stays unmapped and out of the window manager's hands (override-redirect): the
-// program that started us finds it, moves it into its panel and shows it there, the picture
-// never drawn anywhere else first. When nobody has taken it a second after the first frame (the
+// program that started us learns its id from our standard output (see Player), moves it into its
+// panel and shows it there, the picture never drawn anywhere else first. When nobody has taken it a second after the first frame (the
 // tool run on its own, or a program that gave up looking), it shows itself as an ordinary window.
 //
 // The keys P and Q the program sends to it, and a window manager's close button, are passed on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one skin source (SVG) into the picture files the program loads.
 //
 //   skinrender [options] source.svg output

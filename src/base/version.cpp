@@ -1,0 +1,6 @@
+#include "base/version.h"
+
+QString ProgramVersion()
+{
+    return QStringLiteral(CLIPWRIGHT_VERSION);
+}
