@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/listkeeping.h"
 #include "app/platformchoice.h"
 #include "base/paths.h"
 #include "platform/selfrestart.h"
@@ -128,10 +129,16 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::filesRequested, &form, &TForm1::AddDroppedFiles);
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
     form.show();
+    // The list an unclean end left is offered back; from here on the list is kept.
+    ListKeeping keeping(&form);
     if (TerminationRequested())
         return 0;
     // The files named on the command line, once the window is up: as if dropped on it.
     if (!commandLine.files.isEmpty())
         QTimer::singleShot(0, &form, [&form, files = commandLine.files] { form.AddDroppedFiles(files); });
-    return app.exec();
+    const int code = app.exec();
+    // Quitting leaves no list behind; an end by a termination signal (the session ending) keeps it.
+    if (!TerminationRequested())
+        keeping.quitCleanly();
+    return code;
 }
