@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cstdio>
 #include <vector>
@@ -52,6 +53,15 @@ struct Figures
     }
 };
 
+// This thread's CPU time: what the work itself costs, without the waits for a CPU that a loaded
+// machine adds to the wall-clock figures.
+qint64 threadCpuNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,17 +86,19 @@ int main(int argc, char **argv)
 
     // The window's thread, per change: the edit's signal (which starts the wait) and the copy
     // handed to the writer when the wait ends. The writer works meanwhile, as it would.
-    Figures signal, snapshot, total;
+    Figures signal, snapshot, total, cpu;
     QRandomGenerator random(7);
     QElapsedTimer t;
     for (int i = 0; i < changes; ++i) {
         const int row = int(random.bounded(rows));
         jobs.record(row).Volume = int(random.bounded(401));
+        const qint64 cpuBefore = threadCpuNs();
         t.start();
         jobs.noteRecordChange(row);
         const qint64 a = t.nsecsElapsed();
         keeper.snapshotNow();
         const qint64 b = t.nsecsElapsed();
+        cpu.add(threadCpuNs() - cpuBefore);
         signal.add(a);
         snapshot.add(b - a);
         total.add(b);
@@ -96,6 +108,7 @@ int main(int argc, char **argv)
     signal.print("window thread: change signal");
     snapshot.print("window thread: copy handed to the writer");
     total.print("window thread: per change, in all");
+    cpu.print("window thread: per change, CPU time");
     std::printf("writes while changing without a pause: %d for %d changes\n", writes.load(), changes);
 
     // The writer's thread, for comparison: encoding and a durable write of the whole list.

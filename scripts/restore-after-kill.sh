@@ -6,15 +6,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-/tmp/restore-after-kill}
-"$root/scripts/build.sh" >/dev/null
+"$root/scripts/install-deps.sh" >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" --target clipwright convcore viewcore clipwright_data >/dev/null
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for clip in A B C; do
-  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=8" \
-    -f lavfi -i "sine=frequency=440:duration=8" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
-    -c:a aac -shortest "$work/$clip.mp4"
+# Three different clips, so that a file converted under another row's name would show.
+for clip in A:6:440 B:8:550 C:7:660; do
+  IFS=: read -r name seconds tone <<<"$clip"
+  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=$seconds" \
+    -f lavfi -i "sine=frequency=$tone:duration=$seconds" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+    -c:a aac -shortest "$work/$name.mp4"
 done
 
 # Runs the program for one home folder; "$2" names the steps: "whole" converts the list without a
@@ -26,7 +30,7 @@ session() {
   cp "$work"/[ABC].mp4 "$home/Videos/"
   HOME="$home" XDG_RUNTIME_DIR="$home/run" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -euo pipefail
-    bin=$1 steps=$2 shots=$3
+    bin=$0 steps=$1 shots=$2
     openbox --sm-disable >/dev/null 2>&1 &
     sleep 0.5
     window() { for i in $(seq 100); do w=$(xdotool search --onlyvisible --name "^Clipwright$" | head -1) && [ -n "$w" ] && { echo "$w"; return; }; sleep 0.1; done; return 1; }
@@ -42,7 +46,7 @@ session() {
       for i in $(seq 600); do [ -e "$HOME/VANTREL/C.mp4" ] && break; sleep 0.2; done
       sleep 1
       kill $pid; wait $pid || true
-      return 0
+      exit 0
     fi
     for i in $(seq 600); do [ -e "$HOME/VANTREL/A.mp4" ] && break; sleep 0.1; done
     sleep 1.5
