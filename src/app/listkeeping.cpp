@@ -1,11 +1,15 @@
 #include "app/listkeeping.h"
 
+#include "jobs/runcontroller.h"
 #include "platform/datafolder.h"
+#include "platform/terminationsignals.h"
 #include "ui/logwindow.h"
 #include "ui/mainwindow.h"
 #include "widgets/messages.h"
 
 #include <QFileInfo>
+#include <QSessionManager>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 ListKeeping::ListKeeping(TForm1 *form, const QString &folder)
@@ -29,6 +33,17 @@ ListKeeping::ListKeeping(TForm1 *form, const QString &folder)
         log(QStringLiteral("The list could not be kept in %1: %2.").arg(m_keeper.listPath(), why));
     });
     m_keeper.start();
+    // A logout the window lets happen ends the program as a quit would; the list stays.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, form, [this](QSessionManager &) {
+        if (!m_form->runner()->refusesShutdown())
+            sessionEnding();
+    }, Qt::DirectConnection);
+}
+
+void ListKeeping::programEnded()
+{
+    if (!TerminationRequested() && !m_sessionEnding)
+        m_keeper.endCleanly();
 }
 
 QString ListKeeping::PromptText(const QDateTime &saved, int files, int notConverted)

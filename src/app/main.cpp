@@ -137,8 +137,6 @@ int main(int argc, char *argv[])
     if (!commandLine.files.isEmpty())
         QTimer::singleShot(0, &form, [&form, files = commandLine.files] { form.AddDroppedFiles(files); });
     const int code = app.exec();
-    // Quitting leaves no list behind; an end by a termination signal (the session ending) keeps it.
-    if (!TerminationRequested())
-        keeping.quitCleanly();
+    keeping.programEnded();
     return code;
 }

@@ -77,8 +77,18 @@ private slots:
         // The restored list is the one kept now; quitting leaves nothing.
         keeping.keeper()->flush();
         QCOMPARE(KeptList::Decode(FormFixtureRead(listFile()))->rows.size(), 5);
-        keeping.quitCleanly();
+        keeping.programEnded();
         QVERIFY(!QFileInfo::exists(listFile()));
+    }
+
+    void sessionEndKeepsTheList()
+    {
+        ListKeeping keeping(f.form.get(), m_folder);
+        f.addRow(TestSupport::fixture("tone_320x240.mp4"), f.path("tone.mp4"));
+        keeping.keeper()->flush();
+        keeping.sessionEnding();
+        keeping.programEnded();
+        QVERIFY(QFileInfo::exists(listFile()));
     }
 
     void noSetsTheListAside()
