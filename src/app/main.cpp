@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/listkeeping.h"
 #include "app/platformchoice.h"
 #include "base/paths.h"
 #include "platform/selfrestart.h"
@@ -133,10 +134,14 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::filesRequested, &form, Messages::Guarded(&form, &TForm1::AddDroppedFiles));
     QObject::connect(&instance, &SingleInstance::wakeUpRequested, &form, &TForm1::wakeUp);
     form.show();
+    // The list an unclean end left is offered back; from here on the list is kept.
+    ListKeeping keeping(&form);
     if (TerminationRequested())
         return 0;
     // The files named on the command line, once the window is up: as if dropped on it.
     if (!commandLine.files.isEmpty())
         QTimer::singleShot(0, &form, Messages::Guarded([&form, files = commandLine.files] { form.AddDroppedFiles(files); }));
-    return app.exec();
+    const int code = app.exec();
+    keeping.programEnded();
+    return code;
 }

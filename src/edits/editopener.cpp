@@ -64,6 +64,9 @@ void EditOpener::open(Dialog *&dialog, const std::function<void()> &made, const 
         return;
     }
     dialog->storeInto(*job);
+    for (int row = 0; row < m_jobs->rowCount(); ++row)
+        if (m_jobs->recordPtr(row) == job)
+            m_jobs->noteRecordChange(row);
 }
 
 void EditOpener::editTrim()

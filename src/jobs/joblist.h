@@ -71,6 +71,12 @@ public:
     void clear();
     // Moves a row one place up (-1) or down (+1); false when it cannot move.
     bool moveRow(int row, int direction);
+    // Whoever changes a row's record through record() says so here, so that the list on disk
+    // follows (the record's fields show in no cell).
+    void noteRecordChange(int row) { emit recordChanged(row); }
+
+signals:
+    void recordChanged(int row);
 
 private:
     QList<Row> m_rows;

@@ -21,6 +21,7 @@ bool ApplyDestinationToRows(JobList &jobs, const QList<int> &rows, const QString
     for (qsizetype i = 0; i < rows.size(); ++i) {
         jobs.record(rows[i]).OutputFile = JoinFolder(folder, names[i]);
         jobs.setText(rows[i], JobList::DestinationColumn, names[i]);
+        jobs.noteRecordChange(rows[i]);
     }
     return true;
 }
@@ -30,6 +31,7 @@ void ApplyBitRateToRows(JobList &jobs, const QList<int> &rows, const QString &bi
     for (int row : rows) {
         TStartRecord &job = jobs.record(row);
         (video ? job.VideoBitRate : job.AudioBitRate) = bitRate;
+        jobs.noteRecordChange(row);
     }
 }
 
@@ -41,6 +43,7 @@ bool GiveProfileOutputPath(JobList &jobs, int row, const QString &folder)
         return false;
     job.OutputFile = path;
     jobs.setText(row, JobList::DestinationColumn, NameOfPath(path));
+    jobs.noteRecordChange(row);
     return true;
 }
 
@@ -109,6 +112,7 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
     }
     job.OutputFile = JoinFolder(folder, result.name);
     jobs.setText(row, JobList::DestinationColumn, result.name);
+    jobs.noteRecordChange(row);
     // A converted row whose file is gone is converted again by the next run.
     if (!result.deleted.isEmpty()) {
         for (int r = 0; r < jobs.rowCount(); ++r) {

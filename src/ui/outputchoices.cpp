@@ -83,6 +83,7 @@ void OutputChoices::profileChosen()
     for (int row : rows) {
         ApplyProfileToRecord(m_jobs->record(row), m_c.profile->currentText(), m_c.profile->currentIndex(),
                              m_c.video->currentIndex(), m_c.audio->currentIndex());
+        m_jobs->noteRecordChange(row);
         m_c.folder->setText(CheckDestinationFolder(m_c.folder->text(), Paths().HomeDir, Paths().UserDataDir));
         giveOutputPath(row);
     }
@@ -157,6 +158,7 @@ void OutputChoices::editSettings()
     for (int row : m_table->selectedRows()) {
         if (ApplyLibraryToRecord(m_jobs->record(row), m_settings->profileComBox->currentText(), chosen))
             giveOutputPath(row);
+        m_jobs->noteRecordChange(row);
     }
     showQualityLevel(chosen[LibraryCombo::VBitRate].text, true);
     showQualityLevel(chosen[LibraryCombo::ABitRate].text, false);
