@@ -97,10 +97,10 @@ void benchAdding(const QTemporaryDir &dir, int count)
         p.readAll();
     }
     const qint64 probeMs = t.elapsed();
-    std::printf("adding %d files: %lld ms (%d probes at once); ffprobe one after another: %lld ms; "
-                "ratio %.2f (goal <= 0.45)\n",
+    std::printf("adding %d files: %lld ms (%d probe workers at most); ffprobe one after another: %lld ms; "
+                "ratio %.2f (goal <= 0.25)\n",
                 count, addMs, AddQueue::DefaultProbeCount(), probeMs, double(addMs) / double(probeMs));
-    std::printf("main thread's longest stall while adding: %lld ms (goal < 100)\n", longestStall);
+    std::printf("main thread's longest stall while adding: %lld ms (goal < 50)\n", longestStall);
 }
 
 void benchStartup(const QTemporaryDir &dir, int lines)
