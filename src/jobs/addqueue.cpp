@@ -5,6 +5,7 @@
 #include "base/toolsettings.h"
 #include "platform/toolprocess.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <QFile>
@@ -86,7 +87,8 @@ void AddQueue::cancel()
     }
     while (!m_workers.isEmpty())
         releaseWorker(m_workers.constFirst(), true);
-    handOut();
+    // The add is over when this returns: the few files already read are handed out now.
+    handOut(false);
 }
 
 AddQueue::Item *AddQueue::itemById(quint64 id)
@@ -107,6 +109,8 @@ struct AddQueue::Worker
 };
 
 namespace {
+
+constexpr qint64 kHandOutSliceMs = 10;
 
 ToolCommand ProbeWorkerCommand()
 {
@@ -339,17 +343,25 @@ void AddQueue::dropRest()
         releaseWorker(m_workers.constFirst(), true);
 }
 
-void AddQueue::handOut()
+void AddQueue::handOut(bool sliced)
 {
     // A message box shown for one file runs an event loop of its own, in which later probes end
     // and call here again; the outer call goes on in order once the box is closed.
     if (m_handingOut)
         return;
     m_handingOut = true;
+    // Workers answer faster than rows are made: a batch of outcomes is handed out a slice of time
+    // at a time, and the window gets its turn between slices.
+    QElapsedTimer slice;
+    slice.start();
     while (m_handled < m_items.size()) {
         const Item &item = m_items.at(m_handled);
         if (item.state == Item::Waiting || item.state == Item::Probing)
             break;
+        if (sliced && slice.elapsed() >= kHandOutSliceMs) {
+            scheduleHandOut();
+            break;
+        }
         ++m_handled;
         if (item.state == Item::Dropped)
             continue;

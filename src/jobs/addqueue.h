@@ -79,7 +79,7 @@ private:
     void timeOut(quint64 id);
     Item *itemById(quint64 id);
     void releaseRun(Item &item, bool kill);
-    void handOut();
+    void handOut(bool sliced = true);
     void scheduleHandOut();
     void dropRest();
     bool startAlone(int index);
