@@ -3,7 +3,7 @@
 # Adding 500 files to the window (probes beside it) vs a bare ffprobe one after another, with the
 # main thread's longest stall; start-up with a 100 000-line history; the log window's appends and
 # memory; and one probe against one ffprobe (bench/probe-pair.sh), in the same run.
-# Arguments pick parts: log, startup, add [N], probe. Run it nice'd on a shared machine.
+# Arguments pick parts: log, startup, add [N], hostile, probe. Run it nice'd on a shared machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" >/dev/null

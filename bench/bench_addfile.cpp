@@ -2,7 +2,8 @@
 // Adding 500 short files to the real main window (probes through the encoder tool, rows and
 // records) against a bare ffprobe of the same files one after another, with the main thread's
 // longest stall meanwhile; the start-up of the window with a 100 000-line destination history;
-// and the log window: appends as the log grows, and its memory after 100 000 lines.
+// and the log window: appends as the log grows, and its memory after 100 000 lines; bad files in
+// the middle of good ones ("hostile").
 #include "base/paths.h"
 #include "jobs/addqueue.h"
 #include "jobs/joblist.h"
@@ -98,10 +99,67 @@ void benchAdding(const QTemporaryDir &dir, int count)
         p.readAll();
     }
     const qint64 probeMs = t.elapsed();
-    std::printf("adding %d files: %lld ms (%d probes at once); ffprobe one after another: %lld ms; "
-                "ratio %.2f (goal <= 0.45)\n",
+    std::printf("adding %d files: %lld ms (%d probe workers at most); ffprobe one after another: %lld ms; "
+                "ratio %.2f (goal <= 0.25)\n",
                 count, addMs, AddQueue::DefaultProbeCount(), probeMs, double(addMs) / double(probeMs));
-    std::printf("main thread's longest stall while adding: %lld ms (goal < 100)\n", longestStall);
+    std::printf("main thread's longest stall while adding: %lld ms (goal < 50)\n", longestStall);
+}
+
+// Bad files in the middle of 100 good ones: every good one is added, each bad one refused with
+// its reason. (A file that crashes or hangs its checker is the add tests' business: real media
+// that does so is not to be had.)
+void benchHostile(const QTemporaryDir &dir)
+{
+    const QString clip = dir.filePath("clip.mp4");
+    if (!QFileInfo::exists(clip))
+        QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264",
+                                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
+    QDir().mkpath(dir.filePath("hostile"));
+    QFile in(clip);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray media = in.readAll();
+    const QList<QPair<QString, QByteArray>> bad{
+        {"truncated.mp4", media.left(media.size() / 20)},
+        {"playlist.m3u8", "#EXTM3U\n#EXTINF:2,\n" + clip.toUtf8() + "\n"},
+        {"text.mp4", "not a video\n"},
+        {"empty.mp4", {}},
+    };
+    QStringList files;
+    QStringList badFiles;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 25 == 12) {
+            const auto &b = bad.at(i / 25);
+            QFile f(dir.filePath("hostile/" + b.first));
+            f.open(QIODevice::WriteOnly);
+            f.write(b.second);
+            files << f.fileName();
+            badFiles << f.fileName();
+        }
+        const QString f = dir.filePath(QStringLiteral("hostile/good%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+        QFile::copy(clip, f);
+        files << f;
+    }
+    if (!setUpHome(dir.filePath("home-hostile")))
+        return;
+    TlogFrm log;
+    TForm1 form(&log);
+    QDir().mkpath(dir.filePath("out-hostile"));
+    form.pathdir->setText(dir.filePath("out-hostile"));
+    QStringList refused;
+    Messages::SetHandler([&](Messages::Kind, const QString &text, const QString &reason) {
+        refused << text + " " + reason;
+        return QMessageBox::Ok;
+    });
+    QElapsedTimer t;
+    t.start();
+    form.AddFiles(files);
+    while (form.addingFiles())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("hostile set: %d of 100 good files added, %lld ms; %lld of %lld bad files refused:\n",
+                form.jobs()->rowCount(), t.elapsed(), qsizetype(refused.size()), badFiles.size());
+    for (const QString &r : refused)
+        std::printf("  %s\n", qPrintable(r));
 }
 
 void benchStartup(const QTemporaryDir &dir, int lines)
@@ -182,5 +240,7 @@ int main(int argc, char **argv)
         const int count = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : 500;
         benchAdding(dir, count > 0 ? count : 500);
     }
+    if (all || args.contains("hostile"))
+        benchHostile(dir);
     return 0;
 }

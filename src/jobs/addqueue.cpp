@@ -1,15 +1,19 @@
 #include "jobs/addqueue.h"
 
 #include "base/clocktext.h"
+#include "base/probeframes.h"
 #include "base/toolsettings.h"
 #include "platform/toolprocess.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 AddQueue::AddQueue(QObject *parent)
     : QObject(parent), m_probeCount(DefaultProbeCount())
@@ -21,6 +25,8 @@ AddQueue::~AddQueue()
     // Probes still running are ended: nothing is left to read what they print.
     for (Item &item : m_items)
         releaseRun(item, true);
+    while (!m_workers.isEmpty())
+        releaseWorker(m_workers.constFirst(), true);
 }
 
 int AddQueue::DefaultProbeCount()
@@ -79,7 +85,10 @@ void AddQueue::cancel()
             item.state = Item::Dropped;
         }
     }
-    handOut();
+    while (!m_workers.isEmpty())
+        releaseWorker(m_workers.constFirst(), true);
+    // The add is over when this returns: the few files already read are handed out now.
+    handOut(false);
 }
 
 AddQueue::Item *AddQueue::itemById(quint64 id)
@@ -89,44 +98,199 @@ AddQueue::Item *AddQueue::itemById(quint64 id)
     return &m_items[qsizetype(id - m_firstId)];
 }
 
+struct AddQueue::Worker
+{
+    ToolRun *run = nullptr;
+    QTimer *deadline = nullptr;
+    ProbeFrames::Reader answers;
+    quint64 itemId = 0;
+    bool busy = false;    // a file has been sent and its answer has not come
+    bool closing = false; // told there is nothing more: it ends by itself
+};
+
+namespace {
+
+constexpr qint64 kHandOutSliceMs = 10;
+
+ToolCommand ProbeWorkerCommand()
+{
+    ToolCommand cmd(QStringLiteral("convcore"), AccessToken());
+    cmd.add(QStringLiteral(" --probe-worker"), {QStringLiteral("--probe-worker")});
+    return cmd;
+}
+
+} // namespace
+
 void AddQueue::startProbes()
 {
-    while (m_running < m_probeCount && m_nextToStart < m_items.size()) {
-        const int index = m_nextToStart++;
-        Item &item = m_items[index];
-        if (item.state != Item::Waiting)
-            continue;
-        int slot = int(m_slotBusy.indexOf(false));
-        if (slot < 0) {
-            slot = int(m_slotBusy.size());
-            m_slotBusy.append(false);
-        }
-
-        auto *run = new ToolRun(ToolStartup::Probe, this);
-        if (!StartTool(ProbeCommand(AccessToken(), item.name, ProbeScratchFile(slot)), *run)) {
-            delete run;
-            item.cannotStart = true;
-            item.state = Item::Probed;
+    while (m_nextToStart < m_items.size()) {
+        const int index = m_nextToStart;
+        if (m_items.at(index).state != Item::Waiting) {
+            ++m_nextToStart;
             continue;
         }
-        m_slotBusy[slot] = true;
-        item.slot = slot;
-        item.run = run;
-        item.state = Item::Probing;
-        ++m_running;
+        if (!m_items.at(index).alone) {
+            const auto idle = std::find_if(m_workers.cbegin(), m_workers.cend(),
+                                           [](const Worker *w) { return !w->busy && !w->closing; });
+            if (idle != m_workers.cend()) {
+                ++m_nextToStart;
+                sendToWorker(*idle, index);
+                continue;
+            }
+        }
+        if (probesRunning() >= m_probeCount)
+            break;
+        ++m_nextToStart;
+        // The last file waiting, with no worker free, costs no more alone than in a worker.
+        if (!m_items.at(index).alone && m_items.size() - index > 1) {
+            if (Worker *w = startWorker()) {
+                sendToWorker(w, index);
+                continue;
+            }
+        }
+        startAlone(index);
+    }
+    endIdleWorkers();
+}
 
-        const quint64 id = m_firstId + quint64(index);
-        // Whatever the probe prints is taken in as it comes, so a full pipe never holds it up.
-        connect(run->process(), &QProcess::readyRead, this, [this, id] {
-            if (Item *it = itemById(id); it && it->run)
-                it->output += it->run->process()->readAll();
-        });
-        connect(run, &ToolRun::finished, this, [this, id] { probeEnded(id); });
-        // A probe that hangs is ended and its file refused.
-        auto *deadline = new QTimer(run);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, this, [this, id] { timeOut(id); });
-        deadline->start(m_probeTimeoutMs);
+bool AddQueue::startAlone(int index)
+{
+    Item &item = m_items[index];
+    int slot = int(m_slotBusy.indexOf(false));
+    if (slot < 0) {
+        slot = int(m_slotBusy.size());
+        m_slotBusy.append(false);
+    }
+
+    auto *run = new ToolRun(ToolStartup::Probe, this);
+    if (!StartTool(ProbeCommand(AccessToken(), item.name, ProbeScratchFile(slot)), *run)) {
+        delete run;
+        item.cannotStart = true;
+        item.state = Item::Probed;
+        scheduleHandOut();
+        return false;
+    }
+    m_slotBusy[slot] = true;
+    item.slot = slot;
+    item.run = run;
+    item.state = Item::Probing;
+    ++m_running;
+
+    const quint64 id = m_firstId + quint64(index);
+    // Whatever the probe prints is taken in as it comes, so a full pipe never holds it up.
+    connect(run->process(), &QProcess::readyRead, this, [this, id] {
+        if (Item *it = itemById(id); it && it->run)
+            it->output += it->run->process()->readAll();
+    });
+    connect(run, &ToolRun::finished, this, [this, id] { probeEnded(id); });
+    // A probe that hangs is ended and its file refused.
+    auto *deadline = new QTimer(run);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, id] { timeOut(id); });
+    deadline->start(m_probeTimeoutMs);
+    return true;
+}
+
+AddQueue::Worker *AddQueue::startWorker()
+{
+    auto *run = new ToolRun(ToolStartup::ProbeWorker, this);
+    if (!StartTool(ProbeWorkerCommand(), *run)) {
+        delete run;
+        return nullptr;
+    }
+    auto *w = new Worker;
+    w->run = run;
+    w->deadline = new QTimer(run);
+    w->deadline->setSingleShot(true);
+    m_workers.append(w);
+    connect(run->process(), &QProcess::readyReadStandardOutput, this, [this, w] { workerAnswered(w); });
+    connect(run, &ToolRun::finished, this, [this, w] { workerLost(w); });
+    // A file that hangs its worker is tried again alone; the worker is not to be trusted after.
+    connect(w->deadline, &QTimer::timeout, this, [w] { w->run->process()->kill(); });
+    return w;
+}
+
+void AddQueue::sendToWorker(Worker *w, int index)
+{
+    Item &item = m_items[index];
+    item.state = Item::Probing;
+    w->itemId = m_firstId + quint64(index);
+    w->busy = true;
+    w->run->process()->write(ProbeFrames::frame(QFile::encodeName(item.name)));
+    w->deadline->start(m_probeTimeoutMs);
+}
+
+void AddQueue::workerAnswered(Worker *w)
+{
+    w->answers.feed(w->run->process()->readAllStandardOutput());
+    QByteArray answer;
+    while (w->answers.next(&answer)) {
+        if (!w->busy) {
+            // An answer nobody asked for: the worker is out of step and is ended.
+            w->run->process()->kill();
+            return;
+        }
+        w->busy = false;
+        w->deadline->stop();
+        if (Item *item = itemById(w->itemId); item && item->state == Item::Probing && !item->run) {
+            item->output = answer;
+            item->state = Item::Probed;
+        }
+    }
+    if (w->answers.broken()) {
+        w->run->process()->kill();
+        return;
+    }
+    startProbes();
+    scheduleHandOut();
+}
+
+void AddQueue::workerLost(Worker *w)
+{
+    // Answers written before the end still count; nothing more is sent to it.
+    w->closing = true;
+    workerAnswered(w);
+    if (w->busy) {
+        // The file it was reading took it down: that file alone is tried again in a process of
+        // its own, and the files after it go on in a fresh worker.
+        if (Item *item = itemById(w->itemId); item && item->state == Item::Probing && !item->run) {
+            item->state = Item::Waiting;
+            item->alone = true;
+            m_nextToStart = qMin(m_nextToStart, int(w->itemId - m_firstId));
+        }
+        w->busy = false;
+    }
+    releaseWorker(w, false);
+    startProbes();
+    scheduleHandOut();
+}
+
+void AddQueue::releaseWorker(Worker *w, bool kill)
+{
+    if (!m_workers.removeOne(w))
+        return;
+    QObject::disconnect(w->run->process(), nullptr, this, nullptr);
+    QObject::disconnect(w->run, nullptr, this, nullptr);
+    w->deadline->stop();
+    QObject::disconnect(w->deadline, nullptr, this, nullptr);
+    if (kill && w->run->isRunning())
+        w->run->process()->kill();
+    // Later, not now: this may be running inside the process's own signal.
+    w->run->deleteLater();
+    delete w;
+}
+
+void AddQueue::endIdleWorkers()
+{
+    // Nothing left to send: an idle worker is told so and ends; the add is over once they have.
+    for (int i = m_nextToStart; i < m_items.size(); ++i)
+        if (m_items.at(i).state == Item::Waiting)
+            return;
+    for (Worker *w : std::as_const(m_workers)) {
+        if (!w->busy && !w->closing) {
+            w->closing = true;
+            w->run->process()->closeWriteChannel();
+        }
     }
 }
 
@@ -175,19 +339,29 @@ void AddQueue::dropRest()
         releaseRun(m_items[i], true);
         m_items[i].state = Item::Dropped;
     }
+    while (!m_workers.isEmpty())
+        releaseWorker(m_workers.constFirst(), true);
 }
 
-void AddQueue::handOut()
+void AddQueue::handOut(bool sliced)
 {
     // A message box shown for one file runs an event loop of its own, in which later probes end
     // and call here again; the outer call goes on in order once the box is closed.
     if (m_handingOut)
         return;
     m_handingOut = true;
+    // Workers answer faster than rows are made: a batch of outcomes is handed out a slice of time
+    // at a time, and the window gets its turn between slices.
+    QElapsedTimer slice;
+    slice.start();
     while (m_handled < m_items.size()) {
         const Item &item = m_items.at(m_handled);
         if (item.state == Item::Waiting || item.state == Item::Probing)
             break;
+        if (sliced && slice.elapsed() >= kHandOutSliceMs) {
+            scheduleHandOut();
+            break;
+        }
         ++m_handled;
         if (item.state == Item::Dropped)
             continue;
@@ -218,8 +392,14 @@ void AddQueue::handOut()
         emit fileDone(outcome, m_destination);
     }
     m_handingOut = false;
+    finishIfDone();
+}
 
-    if (!m_items.isEmpty() && m_handled == m_items.size() && m_running == 0) {
+void AddQueue::finishIfDone()
+{
+    if (m_handingOut)
+        return;
+    if (!m_items.isEmpty() && m_handled == m_items.size() && m_running == 0 && m_workers.isEmpty()) {
         m_firstId += quint64(m_items.size());
         m_items.clear();
         m_handled = 0;

@@ -13,6 +13,11 @@ class ToolRun;
 // processes that the event loop drives, so the window stays live however many files come. The
 // outcomes are handed out strictly in the order the files were given: the same rows, messages,
 // log text and records as adding them one by one.
+//
+// A file probed on its own gets a probe process of its own. Many files are handed one at a time
+// to a few long-lived probe workers (one per core at most), which load the media libraries once
+// instead of once per file. A file whose worker crashes or hangs is probed again alone; the
+// files after it go on in a fresh worker.
 class AddQueue : public QObject
 {
     Q_OBJECT
@@ -40,7 +45,8 @@ public:
     // Files of the current add handed out so far, and all of them.
     int handled() const { return m_handled; }
     int total() const { return int(m_items.size()); }
-    int probesRunning() const { return m_running; }
+    // Tool processes at work for the add: single probes and workers.
+    int probesRunning() const { return m_running + int(m_workers.size()); }
 
 signals:
     void addStarted();
@@ -64,16 +70,26 @@ private:
         QByteArray output;
         bool hung = false;
         bool cannotStart = false;
+        bool alone = false; // probed in a process of its own (a lone file, or a worker's casualty)
     };
+    struct Worker;
 
     void startProbes();
     void probeEnded(quint64 id);
     void timeOut(quint64 id);
     Item *itemById(quint64 id);
     void releaseRun(Item &item, bool kill);
-    void handOut();
+    void handOut(bool sliced = true);
     void scheduleHandOut();
     void dropRest();
+    bool startAlone(int index);
+    Worker *startWorker();
+    void sendToWorker(Worker *worker, int index);
+    void workerAnswered(Worker *worker);
+    void workerLost(Worker *worker);
+    void releaseWorker(Worker *worker, bool kill);
+    void endIdleWorkers();
+    void finishIfDone();
 
     QList<Item> m_items;
     quint64 m_firstId = 0; // the id of m_items[0]; ids only grow, so a late signal finds nothing
@@ -83,6 +99,7 @@ private:
     int m_probeCount;
     int m_probeTimeoutMs = 30000;
     QList<bool> m_slotBusy;
+    QList<Worker *> m_workers; // owned; each ends with the add
     QString m_destination;
     std::function<QString()> m_destinationSource;
     bool m_handingOut = false;

@@ -65,6 +65,10 @@ bool StartTool(const ToolCommand &command, ToolRun &run, ToolStartWait wait)
     case ToolStartup::Probe:
         p->setProcessChannelMode(QProcess::MergedChannels);
         break;
+    case ToolStartup::ProbeWorker:
+        // Only the framed answers may reach the reader.
+        p->setStandardErrorFile(QProcess::nullDevice());
+        break;
     case ToolStartup::Convert:
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->setStandardInputFile(QProcess::nullDevice());

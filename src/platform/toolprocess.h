@@ -10,6 +10,7 @@
 // How a kind of tool run is wired: which standard handles it gets.
 enum class ToolStartup {
     Probe,    // stdin: a pipe nobody writes; stdout and stderr: one pipe the caller reads
+    ProbeWorker, // stdin: a pipe the caller writes; stdout: a pipe the caller reads; stderr: none
     Convert,  // stdin: none; stdout and stderr: one pipe the progress timer reads
     Preview,  // stdin: none; stdout: a pipe of its own, read by the caller through process()
               // (the player's announcements); stderr: a pipe that ReadToolOutput reads

@@ -313,6 +313,11 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
     g_av->av_log_set_level(AV_LOG_ERROR);
     g_av->av_log_set_callback(keepErrors);
     g_av->av_max_alloc(kLargestAllocation);
+    {
+        // A worker probes file after file: one file's complaints never explain another's failure.
+        const std::lock_guard<std::mutex> lock(g_logLock);
+        g_complaints.clear();
+    }
     const Watchdog watchdog(timeLimitMs);
 
     Reading reading;

@@ -14,6 +14,8 @@
 #include "protocol.h"
 #include "toolsettings.h"
 
+#include "base/probeframes.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -110,7 +112,7 @@ bool isProbe(const LegacyRequest &r)
     return !f || !f->image;
 }
 
-int probeOnly(const LegacyRequest &r, const QString &inputUrl, const struct stat &inputStat)
+int probeOnly(const QString &input, const QString &inputUrl, const struct stat &inputStat)
 {
     const ProbeOutcome probe = probeWithLibav(inputUrl, kProbeLimitMs);
     if (probe.signal)
@@ -120,9 +122,72 @@ int probeOnly(const LegacyRequest &r, const QString &inputUrl, const struct stat
     if (!probe.facts)
         return failWith(probe.reason);
     FactsCache::store(inputStat, *probe.facts);
-    for (const QString &line : Protocol::inputLines(*probe.facts, r.input))
+    for (const QString &line : Protocol::inputLines(*probe.facts, input))
         Protocol::say(line);
     return 0;
+}
+
+// A probe of one named file, opened here, printing what a probe run for it alone prints.
+int probeFile(const FfmpegTools &tools, const QString &input)
+{
+    if (!tools.problem.isEmpty())
+        return failWith(tools.problem);
+    struct stat inputStat;
+    QString reason;
+    const int inputFd = openInput(input, &inputStat, &reason);
+    if (inputFd < 0)
+        return failWith(reason);
+    const int code = probeOnly(input, QStringLiteral("file:/proc/self/fd/%1").arg(inputFd), inputStat);
+    close(inputFd);
+    return code;
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The probes of a whole add in one process, so the libraries are loaded and bound once rather
+// than once per file: file names come framed on standard input, and each file's answer (exactly
+// what probing it alone prints) goes back framed on standard output. Each file is still opened
+// and read here with every limit of a single probe. Ends when the program closes the input.
+int serveProbes(const FfmpegTools &tools)
+{
+    ProbeFrames::Reader requests;
+    char buffer[65536];
+    for (;;) {
+        QByteArray name;
+        while (!requests.next(&name)) {
+            if (requests.broken())
+                return failWith(QStringLiteral("the probe requests are not readable"));
+            const ssize_t n = read(0, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                if (const int sig = ProcessPump::pendingSignal())
+                    endBySignal(sig);
+                continue;
+            }
+            if (n <= 0)
+                return requests.partial() ? kFailed : 0;
+            requests.feed(QByteArrayView(buffer, n));
+        }
+        QByteArray answer;
+        Protocol::captureInto(&answer);
+        probeFile(tools, QFile::decodeName(name));
+        Protocol::captureInto(nullptr);
+        if (!writeAll(1, ProbeFrames::frame(answer)))
+            return kFailed;
+    }
 }
 
 // Whether the output stops well short of where the input should have taken it: the input ran
@@ -316,6 +381,9 @@ int main(int argc, char **argv)
         return kAccessRefused;
     }
 
+    if (args.size() == 2 && args.at(1) == QLatin1String("--probe-worker"))
+        return serveProbes(FfmpegTools::locate(settings));
+
     const ParsedCommand parsed = parseLegacyOptions(args.mid(1));
     if (!parsed.ok())
         return failWith(parsed.error);
@@ -332,7 +400,7 @@ int main(int argc, char **argv)
         return failWith(reason);
     const QString inputUrl = QStringLiteral("file:/proc/self/fd/%1").arg(inputFd);
 
-    const int code = isProbe(r) ? probeOnly(r, inputUrl, inputStat)
+    const int code = isProbe(r) ? probeOnly(r.input, inputUrl, inputStat)
                                 : convert(tools, r, inputFd, inputStat, inputUrl);
     close(inputFd);
     return code;

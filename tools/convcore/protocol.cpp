@@ -11,10 +11,16 @@
 
 namespace {
 
+QByteArray *g_capture = nullptr;
+
 void writeLine(int fd, const QString &line)
 {
     QByteArray bytes = line.toUtf8();
     bytes.append('\n');
+    if (g_capture) {
+        g_capture->append(bytes);
+        return;
+    }
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -87,6 +93,11 @@ void say(const QString &line)
 void fail(const QString &reason)
 {
     writeLine(2, QStringLiteral("Error: ") + reason);
+}
+
+void captureInto(QByteArray *sink)
+{
+    g_capture = sink;
 }
 
 bool carriesReaderWords(const QString &text)

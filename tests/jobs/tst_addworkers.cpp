@@ -1,0 +1,190 @@
+// Adding many files through probe workers when a file takes its worker down: a scripted
+// stand-in tool (named as such) crashes or hangs on files whose names ask for it and probes
+// every other file with the real encoder tool beside it.
+
+#include "base/paths.h"
+#include "jobs/addfile.h"
+#include "jobs/addqueue.h"
+#include "platform/toolprocess.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+namespace {
+
+const char kScriptedStandIn[] = R"(#!/usr/bin/env python3
+# Scripted stand-in for convcore's probes: a file whose name holds "crash" or "hang" does that to
+# the process reading it; any other file is probed by the real tool beside this script.
+import os, signal, subprocess, sys, time
+here = os.path.dirname(os.path.abspath(__file__))
+real = os.path.join(here, "convcore-real")
+args = sys.argv[1:]
+with open(os.path.join(here, "starts.log"), "a") as log:
+    log.write(("worker" if args[1:] == ["--probe-worker"] else "single") + "\n")
+def misbehave(name):
+    if b"crash" in name:
+        os.kill(os.getpid(), signal.SIGSEGV)
+    if b"hang" in name:
+        time.sleep(3600)
+if args[1:] == ["--probe-worker"]:
+    requests, answers = sys.stdin.buffer, sys.stdout.buffer
+    while True:
+        length = requests.readline()
+        if not length:
+            sys.exit(0)
+        name = requests.read(int(length))
+        misbehave(name)
+        probe = subprocess.run([real, args[0], "-y", "-i", os.fsdecode(name), "-t", "0.001",
+                                os.path.join(here, "scratch.wmv")],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        answers.write(b"%d\n" % len(probe.stdout) + probe.stdout)
+        answers.flush()
+else:
+    misbehave(os.fsencode(args[args.index("-i") + 1]))
+    os.execv(real, [real] + args)
+)";
+
+} // namespace
+
+class TestAddWorkers : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_install;
+    QTemporaryDir m_files;
+
+    QStringList starts()
+    {
+        QFile log(m_install.filePath("starts.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // A link named `name` to a generated clip.
+    QString clip(const QString &name, const QString &fixture = "audio_only.mp3")
+    {
+        const QString link = m_files.filePath(name);
+        QFile::link(TestSupport::fixture(fixture), link);
+        return link;
+    }
+
+    QList<AddOutcome> addAll(const QStringList &names, int probeTimeoutMs = 30000)
+    {
+        AddQueue queue;
+        queue.setProbeCount(2);
+        queue.setProbeTimeout(probeTimeoutMs);
+        QList<AddOutcome> done;
+        QObject::connect(&queue, &AddQueue::fileDone, [&](const AddOutcome &out) { done << out; });
+        QSignalSpy finished(&queue, &AddQueue::addFinished);
+        AddChoices choices;
+        choices.profileName = "iPhone MPEG-4 480x320 (*.mp4)";
+        choices.destination = m_files.filePath("out");
+        queue.add(names, choices);
+        if (!finished.wait(120000))
+            return {};
+        // The add is over only once its tools are.
+        if (queue.probesRunning() != 0 || !TestSupport::ownChildrenNamed("convcore").isEmpty())
+            return {};
+        return done;
+    }
+
+    static QString refusal(const QString &name)
+    {
+        return "Video or audio file: \"" + name + "\"  is not valid and fails to load. ";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString bin = TestSupport::binDir();
+        QVERIFY(QDir(m_install.path()).mkdir("Config"));
+        QVERIFY(QFile::copy(bin + "/Config/clipwright.ini", m_install.filePath("Config/clipwright.ini")));
+        QVERIFY(QFile::copy(bin + "/convcore", m_install.filePath("convcore-real")));
+        QFile standIn(m_install.filePath("convcore"));
+        QVERIFY(standIn.open(QIODevice::WriteOnly));
+        standIn.write(kScriptedStandIn);
+        standIn.close();
+        standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        AppPaths p = Paths();
+        p.InstallDir = m_install.path();
+        SetPaths(p);
+    }
+
+    void init()
+    {
+        QFile::remove(m_install.filePath("starts.log"));
+        QDir().mkpath(m_files.filePath("out"));
+    }
+
+    void faultsCostOnlyTheirFile()
+    {
+        QStringList names;
+        for (int i = 0; i < 6; ++i)
+            names << clip(QString("good%1.mp3").arg(i));
+        names << clip("a-crash.mp3");
+        for (int i = 6; i < 10; ++i)
+            names << clip(QString("good%1.mp3").arg(i));
+        names << clip("a-hang.mp3");
+        names << clip("cut.mp4", "truncated.mp4");
+        for (int i = 10; i < 16; ++i)
+            names << clip(QString("good%1.avi").arg(i), "av_320x240.avi");
+
+        const QList<AddOutcome> done = addAll(names, 2000);
+        QCOMPARE(done.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = QFileInfo(names[i]).fileName();
+            if (name.contains("hang") || name.contains("cut")) {
+                QVERIFY2(done[i].kind == AddOutcome::Rejected, qPrintable(name));
+                QCOMPARE(done[i].message, refusal(names[i]));
+                QVERIFY2(done[i].reason.startsWith(name.contains("hang") ? "Reading the file did not finish in time"
+                                                                         : "Error: "),
+                         qPrintable(done[i].reason));
+            } else {
+                QVERIFY2(done[i].kind == AddOutcome::Added, qPrintable(name + ": " + done[i].reason));
+                QCOMPARE(done[i].row.record->SourceFile, names[i]);
+                // A probe that ends without a word, as a crash does, adds the file without a
+                // length, exactly as when it is added alone.
+                QCOMPARE(done[i].row.record->Duration, name.contains("crash") ? "--:--:--" : name.endsWith("avi") ? "00:00:02" : "00:00:03");
+            }
+        }
+        // Two workers to begin with and one fresh one after each fault; the files that took a
+        // worker down were tried once more alone. Never a process per file.
+        // (The last file may be probed alone as well when no worker is free for it.)
+        const QStringList s = starts();
+        QVERIFY2(s.count("single") == 2 || s.count("single") == 3, qPrintable(s.join(' ')));
+        QVERIFY2(s.count("worker") <= 4, qPrintable(s.join(' ')));
+    }
+
+    void oneFileIsProbedAlone()
+    {
+        const QString name = clip("lone.mp3");
+        const QList<AddOutcome> done = addAll({name});
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done[0].kind, AddOutcome::Added);
+        QCOMPARE(starts(), QStringList{"single"});
+    }
+
+    void cancelEndsTheWorkers()
+    {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << clip(QString("many%1.mp3").arg(i));
+        AddQueue queue;
+        queue.setProbeCount(2);
+        int added = 0;
+        QObject::connect(&queue, &AddQueue::fileDone, [&] { ++added; });
+        AddChoices choices;
+        choices.profileName = "iPhone MPEG-4 480x320 (*.mp4)";
+        choices.destination = m_files.filePath("out");
+        queue.add(names, choices);
+        QTRY_VERIFY(added >= 3);
+        queue.cancel();
+        QVERIFY(!queue.isBusy());
+        QCOMPARE(queue.probesRunning(), 0);
+        QTRY_COMPARE(TestSupport::ownChildrenNamed("convcore").size(), 0);
+        QVERIFY(added < names.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAddWorkers)
+#include "tst_addworkers.moc"
