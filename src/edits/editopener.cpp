@@ -3,7 +3,6 @@
 #include "edits/cropdialog.h"
 #include "edits/effectdialog.h"
 #include "edits/trimdialog.h"
-#include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
 #include "widgets/imagepanel.h"
 #include "widgets/messages.h"
@@ -11,8 +10,8 @@
 #include <QScopeGuard>
 #include <QtWidgets/QDialog>
 
-EditOpener::EditOpener(JobList *jobs, ConversionRun *run, QWidget *owner)
-    : m_jobs(jobs), m_run(run), m_owner(owner)
+EditOpener::EditOpener(JobList *jobs, QWidget *owner)
+    : m_jobs(jobs), m_owner(owner)
 {
 }
 
@@ -50,8 +49,9 @@ void EditOpener::open(Dialog *&dialog, const std::function<void()> &made, const 
 
     // The dialog is modal, but a run goes on behind it and may reach this very job.
     bool converted = false;
-    const QMetaObject::Connection watch = connect(m_run, &ConversionRun::jobStarted, this, [&](int started) {
-        if (m_jobs->recordPtr(started) == job)
+    const QMetaObject::Connection watch = connect(m_jobs, &JobList::dataChanged, this, [&] {
+        const int at = m_jobs->rowOf(job.get());
+        if (at >= 0 && m_jobs->state(at).kind == JobState::Running)
             converted = true;
     });
     const auto unwatch = qScopeGuard([&] { disconnect(watch); });
@@ -67,6 +67,7 @@ void EditOpener::open(Dialog *&dialog, const std::function<void()> &made, const 
     for (int row = 0; row < m_jobs->rowCount(); ++row)
         if (m_jobs->recordPtr(row) == job)
             m_jobs->noteRecordChange(row);
+    m_jobs->reviewConverted();
 }
 
 void EditOpener::editTrim()

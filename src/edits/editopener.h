@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-class ConversionRun;
 class JobList;
 class QWidget;
 class TCropFrm;
@@ -18,12 +17,13 @@ struct TStartRecord;
 // Opens the trim, crop and volume dialogs for the selected job over the main window: each
 // dialog is made on first use and kept, loaded from the job's record, and its result stored
 // into the record only when it closes with OK and the job's conversion has not begun meanwhile.
+// A converted job that the dialog changes is ready again (JobList::reviewConverted).
 class EditOpener : public QObject
 {
     Q_OBJECT
 public:
-    // The dialogs are children of `owner`; `run` is watched while a dialog is open.
-    EditOpener(JobList *jobs, ConversionRun *run, QWidget *owner);
+    // The dialogs are children of `owner`; the job's state is watched while a dialog is open.
+    EditOpener(JobList *jobs, QWidget *owner);
 
     // The row of the job to edit, or -1 when there is none (the caller has said why).
     std::function<int()> chooseRow;
@@ -55,7 +55,6 @@ private:
     void open(Dialog *&dialog, const std::function<void()> &made = {}, const std::function<void()> &loaded = {});
 
     JobList *m_jobs;
-    ConversionRun *m_run;
     QWidget *m_owner;
     TtrimFrm *m_trim = nullptr;
     TCropFrm *m_crop = nullptr;

@@ -4,8 +4,8 @@
 #include "base/rounding.h"
 #include "base/toolsettings.h"
 #include "jobs/encodercommand.h"
+#include "jobs/rename.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -28,10 +28,23 @@ ConversionRun::ConversionRun(JobList *jobs, QObject *parent)
 {
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ConversionRun::Timer1Timer);
-    connect(&m_encoder, &ToolRun::finished, this, &ConversionRun::encoderExited);
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     connect(&m_next, &QTimer::timeout, this, &ConversionRun::nextRow);
+    m_killTimer.setSingleShot(true);
+    m_killTimer.setInterval(StopGraceMs);
+    connect(&m_killTimer, &QTimer::timeout, this, [this] { m_encoder->kill(); });
+    setEncoder(std::make_unique<ToolEncoder>());
+}
+
+ConversionRun::~ConversionRun() = default;
+
+void ConversionRun::setEncoder(std::unique_ptr<ConversionEncoder> encoder)
+{
+    if (m_running || !encoder)
+        return;
+    m_encoder = std::move(encoder);
+    connect(m_encoder.get(), &ConversionEncoder::finished, this, &ConversionRun::encoderExited);
 }
 
 int ConversionRun::Percentage(int seconds, int totalSeconds)
@@ -52,7 +65,10 @@ bool ConversionRun::start()
 {
     if (m_running)
         return false;
+    // A converted row whose job changed since, or whose file has gone, is converted again.
+    m_jobs->reviewConverted();
     m_running = true;
+    m_stopAsked = false;
     m_rowCount = m_jobs->rowCount();
     m_nextRow = 0;
     m_toConvert.clear();
@@ -72,7 +88,7 @@ bool ConversionRun::start()
 
 void ConversionRun::nextRow()
 {
-    if (!m_running)
+    if (!m_running || m_stopAsked)
         return;
     while (m_nextRow < m_rowCount && m_nextRow < m_jobs->rowCount()) {
         const int row = m_nextRow++;
@@ -101,13 +117,18 @@ void ConversionRun::nextRow()
         }
 
         m_reader = EncoderOutput(EncoderOutput::Conversion);
-        if (!StartTool(command, m_encoder)) {
+        QString error;
+        if (!m_encoder->start(command, &error)) {
             // Skipped without a status change; the reason goes to the log.
-            emit output(QStringLiteral("convcore could not be started: ") + m_encoder.errorText() + QLatin1Char('\n'));
+            emit output(QStringLiteral("convcore could not be started: ") + error + QLatin1Char('\n'));
             ++m_summary.failed;
             m_jobFinished = true;
             continue;
         }
+        // The file this encoder writes: the row names it when the job is done. From here on the
+        // row keeps its job as it is (its editing waits).
+        m_target = job.OutputFile;
+        m_jobs->setState(row, JobState::running());
         m_timer.start();
         if (!m_clock.isValid())
             m_clock.start();
@@ -119,21 +140,19 @@ void ConversionRun::nextRow()
             m_totalSeconds = 0;
             emit conversionError(e.message());
         }
-        m_jobs->setState(row, JobState::running());
         emit jobStarted(row, m_totalSeconds);
         reportStanding();
         return; // the timer and the encoder's exit take it from here
     }
-    m_running = false;
-    m_currentRow = -1;
-    emit runFinished();
+    endRun();
 }
 
 void ConversionRun::Timer1Timer()
 {
-    const QString chunk = ReadToolOutput(m_encoder);
+    const QString chunk = m_encoder->read();
     if (chunk.isEmpty()) {
-        if (!m_jobFinished && m_sinceOutput.isValid() && m_sinceOutput.hasExpired(m_stallTimeoutMs)) {
+        // A stopped encoder that does not answer is killed by its own timer.
+        if (!m_jobFinished && !m_stopAsked && m_sinceOutput.isValid() && m_sinceOutput.hasExpired(m_stallTimeoutMs)) {
             // Stopped or hung: the row fails and the run goes on with the next one.
             const QString reason = QStringLiteral("the encoder stopped responding (nothing for %1 s); it was ended.")
                                        .arg(m_stallTimeoutMs / 1000);
@@ -180,12 +199,16 @@ void ConversionRun::encoderExited(int exitCode, QProcess::ExitStatus status)
     if (m_jobFinished)
         return;
     // Whatever the encoder wrote last is read before its exit is judged.
-    const QString rest = ReadToolOutput(m_encoder);
+    const QString rest = m_encoder->read();
     QList<EncoderEvent> events = m_reader.feed(rest);
     events += m_reader.finish();
     handleChunk(rest, events);
     if (m_jobFinished)
         return;
+    if (m_stopAsked) {
+        endJob(false);
+        return;
+    }
     // An encoder that ends without its summary has not made the file.
     const QString reason = status == QProcess::CrashExit
                                ? QStringLiteral("the encoder was ended before it finished the file.")
@@ -197,24 +220,54 @@ void ConversionRun::encoderExited(int exitCode, QProcess::ExitStatus status)
 void ConversionRun::endJob(bool done, const QString &reason)
 {
     m_timer.stop();
+    m_killTimer.stop();
     m_jobFinished = true;
     const int row = m_currentRow;
-    m_jobs->setState(row, done ? JobState::done() : JobState::failed(reason));
+    TStartRecord &job = m_jobs->record(row);
     // The speed counts what the encoder got through, finished or not.
     m_mediaDone += done ? std::max(m_totalSeconds, m_currentSeconds) : m_currentSeconds;
     m_currentSeconds = 0;
     if (done) {
+        // The row names the file its encoder wrote, whatever was asked of the row meanwhile.
+        if (job.OutputFile.text() != m_target) {
+            job.OutputFile = m_target;
+            m_jobs->setText(row, JobList::DestinationColumn, NameOfPath(m_target));
+        }
+        m_jobs->setState(row, JobState::done());
+        m_jobs->reviewConverted(); // a file deleted before its row was done
         if (++m_summary.converted == 1)
-            m_summary.folder = QFileInfo(m_jobs->record(row).OutputFile).absolutePath();
+            m_summary.folder = QFileInfo(m_target).absolutePath();
+    } else if (m_stopAsked) {
+        // Stopped by the user: the encoder dropped the file it had not finished.
+        m_jobs->setState(row, JobState::ready());
+        emit output(QStringLiteral("\nStopped by the user: %1 was not made.\n").arg(m_target));
     } else {
+        m_jobs->setState(row, JobState::failed(reason));
         ++m_summary.failed;
     }
     // A failed job's encoder must not write on into the next job's time.
-    if (!done && m_encoder.isRunning())
-        m_encoder.process()->kill();
+    if (!done && m_encoder->isRunning())
+        m_encoder->kill();
     emit jobEnded(row, done);
-    if (m_running)
+    if (m_stopAsked)
+        endRun();
+    else
         m_next.start();
+}
+
+void ConversionRun::endRun()
+{
+    const bool stopped = m_stopAsked;
+    m_running = false;
+    m_stopAsked = false;
+    m_currentRow = -1;
+    m_next.stop();
+    m_timer.stop();
+    m_killTimer.stop();
+    if (stopped)
+        emit runStopped();
+    else
+        emit runFinished();
 }
 
 int ConversionRun::mediaAfterCurrent() const
@@ -237,50 +290,33 @@ void ConversionRun::reportStanding()
 
 void ConversionRun::abandonJob()
 {
-    if (m_jobFinished)
+    if (!m_running)
         return;
     m_timer.stop();
     m_next.stop();
+    m_killTimer.stop();
+    m_stopAsked = true;
+    const bool jobUnderWay = !m_jobFinished;
     m_jobFinished = true;
-    m_running = false; // the run is given up with its job
-    if (m_encoder.isRunning())
-        m_encoder.process()->kill();
-    emit jobEnded(m_currentRow, false);
-}
-
-void ConversionRun::endEncoder()
-{
-    if (!m_encoder.isRunning())
-        return;
-    // Asked first, the encoder tool ends its ffmpeg and drops the file it had not finished
-    // (it names its output only when the work succeeds); one that does not answer is killed.
-    QProcess *encoder = m_encoder.process();
-    encoder->terminate();
-    if (!encoder->waitForFinished(5000)) {
-        encoder->kill();
-        encoder->waitForFinished(5000);
-    }
+    if (m_encoder->isRunning())
+        m_encoder->kill();
+    if (jobUnderWay)
+        emit jobEnded(m_currentRow, false);
+    endRun();
 }
 
 void ConversionRun::stop()
 {
-    if (!m_running)
+    if (!m_running || m_stopAsked)
         return;
-    m_running = false;
+    m_stopAsked = true;
     m_next.stop();
-    if (!m_jobFinished) {
-        m_timer.stop();
-        m_jobFinished = true;
-        const int row = m_currentRow;
-        endEncoder();
-        // The job's output name was free when it started (a clash is renamed first), so a file
-        // there is this job's, finished just as it was stopped: it goes with the rest.
-        const QString partial = m_jobs->record(row).OutputFile;
-        QFile::remove(partial);
-        m_jobs->setState(row, JobState::ready());
-        emit output(QStringLiteral("\nStopped by the user: %1 was not made.\n").arg(partial));
-        emit jobEnded(row, false);
+    if (m_jobFinished) {
+        endRun(); // between two jobs: nothing runs
+        return;
     }
-    m_currentRow = -1;
-    emit runStopped();
+    // The window does not wait: the job ends when its encoder has exited (encoderExited), and
+    // the progress timer reads on until then, so a job finished just now counts as done.
+    m_encoder->terminate();
+    m_killTimer.start();
 }

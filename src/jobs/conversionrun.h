@@ -1,41 +1,59 @@
 #pragma once
 
+#include "jobs/conversionencoder.h"
 #include "jobs/encoderoutput.h"
 #include "jobs/joblist.h"
-#include "platform/toolprocess.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 // Converts the file list top to bottom, one encoder at a time. Driven by the 100 ms progress
-// timer and the encoder's exit; start() returns at once. The window follows it through signals.
+// timer and the encoder's exit; start() and stop() return at once. The window follows it
+// through signals.
 class ConversionRun : public QObject
 {
     Q_OBJECT
 public:
     explicit ConversionRun(JobList *jobs, QObject *parent = nullptr);
+    ~ConversionRun() override;
 
     // Begins a run over the rows there are now. False (and nothing happens) while one is under way.
     bool start();
+    // From start() until runFinished() or runStopped().
     bool isRunning() const { return m_running; }
+    // stop() was asked and the run has not ended yet (its encoder is still exiting).
+    bool isStopping() const { return m_running && m_stopAsked; }
 
     // True when no job's encoder is running (the exit guard reads it).
     bool JobFinished() const { return m_jobFinished; }
     // The progress timer (Timer1) is active while a job's encoder runs.
     bool timerActive() const { return m_timer.isActive(); }
 
-    // The current job is given up (the user chose to exit): its encoder is ended.
+    // The current job is given up (the user chose to exit): its encoder is ended and the run
+    // ends with it (runStopped()), its row keeping its status.
     void abandonJob();
-    // The user stops the run: the current job's encoder is ended, its unfinished output removed
-    // and its row set back to ready; rows already converted stay so. No further row starts, and
-    // runStopped() follows. Nothing happens while no run is under way.
+    // The user stops the run: no further row starts, and the current job's encoder is asked to
+    // end, without waiting for it. When it has exited, its row is ready again, or done when the
+    // encoder had finished the file meanwhile (the file is kept); then runStopped(). An encoder
+    // that does not answer within StopGraceMs is killed. The encoder names its output only when
+    // it succeeds, so a stopped job leaves no file behind and nothing is removed by name.
+    // Nothing happens while no run is under way or a stop is already asked.
     void stop();
+    static constexpr int StopGraceMs = 5000;
+
+    // The encoder the run drives; the encoder tool unless a test puts in a scripted one (only
+    // while no run is under way).
+    void setEncoder(std::unique_ptr<ConversionEncoder> encoder);
+    ConversionEncoder *encoder() const { return m_encoder.get(); }
 
     // An encoder that prints nothing for this long is taken for hung: it is ended and its row
     // fails. Two minutes unless a test shortens it.
     static constexpr int DefaultStallTimeoutMs = 120000;
     void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
+    // The progress timer's period: 100 ms unless a test shortens it.
+    void setProgressInterval(int ms) { m_timer.setInterval(ms); }
 
     // v·100 / total rounded half to even; -1 when total is 0.
     static int Percentage(int seconds, int totalSeconds);
@@ -64,7 +82,7 @@ signals:
     void progress(int seconds);
     void jobEnded(int row, bool done);
     void runFinished();
-    // The run was stopped by stop(): it ends here, without reaching its last row.
+    // The run was stopped (stop(), abandonJob()): it ends here, without reaching its last row.
     void runStopped();
     // Every chunk of encoder output, and our own notes on the run, for the log window.
     void output(const QString &text);
@@ -77,23 +95,25 @@ private:
     void handleChunk(const QString &chunk, const QList<EncoderEvent> &events);
     void encoderExited(int exitCode, QProcess::ExitStatus status);
     void endJob(bool done, const QString &reason = QString());
+    // The run's one end: runFinished() or runStopped().
+    void endRun();
     void reportStanding();
     // Seconds of media the rows after the current one will take, read as they are now.
     int mediaAfterCurrent() const;
 
-    // Ends the encoder and waits for it, so that nothing writes into the output any more.
-    void endEncoder();
-
     JobList *m_jobs;
     QTimer m_timer;
-    QTimer m_next; // walks on to the next row from the event loop
-    ToolRun m_encoder{ToolStartup::Convert};
+    QTimer m_next;      // walks on to the next row from the event loop
+    QTimer m_killTimer; // ends an encoder that does not answer a stop
+    std::unique_ptr<ConversionEncoder> m_encoder;
     EncoderOutput m_reader{EncoderOutput::Conversion};
     bool m_running = false;
+    bool m_stopAsked = false;
     bool m_jobFinished = true;
     int m_rowCount = 0;
     int m_nextRow = 0;
-    int m_currentRow = -1;
+    int m_currentRow = -1; // rows may be added during a run, never moved or removed
+    QString m_target;      // the file the current job's encoder writes, fixed when it started
     int m_totalSeconds = 0;
 
     QList<int> m_toConvert;      // the rows this run converts, in order

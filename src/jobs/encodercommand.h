@@ -29,6 +29,7 @@ using DestinationRenamer = std::function<void(const QString &newName)>;
 // extension, 10 ms apart, until the name is free). text() is the command line as the log shows
 // it; arguments() starts the same conversion without a shell: each option and each value is one
 // argument, an empty value is an explicit empty argument, and a path is one argument however
-// it is spelt.
+// it is spelt. The text's "-y" is not passed: the encoder never replaces a file that turned up
+// at the output's name after the job started.
 ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
                                 const DestinationRenamer &renameDestination = {});

@@ -1,6 +1,20 @@
 #include "jobs/joblist.h"
 
+#include "platform/filemove.h"
+
+#include <QDataStream>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSet>
 #include <algorithm>
+
+namespace {
+
+// Why a row that converts cannot be changed, wherever the pointer rests on it.
+const QString kConvertingHint = QStringLiteral("Being converted: its name, folder, profile, quality and edits stay as "
+                                               "they are until it has finished.");
+
+} // namespace
 
 QString JobState::text() const
 {
@@ -18,9 +32,13 @@ QString JobState::text() const
 }
 
 JobList::JobList(QObject *parent)
-    : QAbstractTableModel(parent)
+    : QAbstractTableModel(parent), m_watcher(new QFileSystemWatcher(this))
 {
+    // A converted row's file deleted, renamed or replaced from outside.
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &JobList::reviewConverted);
 }
+
+JobList::~JobList() = default;
 
 int JobList::rowCount(const QModelIndex &parent) const
 {
@@ -41,10 +59,12 @@ QVariant JobList::data(const QModelIndex &index, int role) const
         return row.cells[index.column()];
     // A failed row tells why wherever the pointer rests on it; the source cell names its file first.
     const bool failedWithReason = row.state.kind == JobState::Failed && !row.state.reason.isEmpty();
-    if (role == Qt::ToolTipRole && index.column() == SourceColumn)
+    if (role == Qt::ToolTipRole && index.column() == SourceColumn && row.state.kind != JobState::Running)
         return failedWithReason ? row.record->SourceFile + QLatin1Char('\n') + row.state.reason : row.record->SourceFile;
     if (role == Qt::ToolTipRole && failedWithReason)
         return row.state.reason;
+    if (role == Qt::ToolTipRole && row.state.kind == JobState::Running)
+        return index.column() == SourceColumn ? row.record->SourceFile + QLatin1Char('\n') + kConvertingHint : kConvertingHint;
     // The failure text is dashes; a screen reader says what they mean.
     if (role == Qt::AccessibleTextRole && index.column() == StatusColumn && row.state.kind == JobState::Failed)
         return failedWithReason ? QStringLiteral("failed: ") + row.state.reason : QStringLiteral("failed");
@@ -69,9 +89,16 @@ int JobList::append(Row row)
 {
     const int at = int(m_rows.size());
     row.cells[StatusColumn] = row.state.text();
+    const bool done = row.state.kind == JobState::Done;
+    if (done && row.convertedAs.isEmpty()) {
+        row.convertedAs = Fingerprint(*row.record);
+        row.convertedFile = FileIdentity(row.record->OutputFile);
+    }
     beginInsertRows(QModelIndex(), at, at);
     m_rows.append(std::move(row));
     endInsertRows();
+    if (done)
+        watchConverted();
     return at;
 }
 
@@ -79,14 +106,72 @@ void JobList::setState(int row, const JobState &state)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    const bool reasonChanged = m_rows[row].state.reason != state.reason;
-    m_rows[row].state = state;
+    Row &r = m_rows[row];
+    // The hint of every cell changes with a reason, and as a row starts or stops converting.
+    const bool hintChanged = r.state.reason != state.reason || (r.state.kind == JobState::Running) != (state.kind == JobState::Running);
+    const bool doneChanged = (r.state.kind == JobState::Done) != (state.kind == JobState::Done);
+    r.state = state;
+    const bool done = state.kind == JobState::Done;
+    r.convertedAs = done ? Fingerprint(*r.record) : QByteArray();
+    r.convertedFile = done ? FileIdentity(r.record->OutputFile) : QByteArray();
+    if (doneChanged)
+        watchConverted();
     const QString text = state.text();
-    if (m_rows[row].cells[StatusColumn] == text && !reasonChanged)
+    if (r.cells[StatusColumn] == text && !hintChanged)
         return;
-    m_rows[row].cells[StatusColumn] = text;
+    r.cells[StatusColumn] = text;
     const QModelIndex i = index(row, StatusColumn);
-    emit dataChanged(reasonChanged ? index(row, 0) : i, i, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole});
+    emit dataChanged(hintChanged ? index(row, 0) : i, i, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole});
+}
+
+int JobList::rowOf(const TStartRecord *record) const
+{
+    for (qsizetype r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].record.get() == record)
+            return int(r);
+    return -1;
+}
+
+void JobList::reviewConverted()
+{
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        const Row &row = m_rows[r];
+        if (row.state.kind != JobState::Done)
+            continue;
+        // Gone, or another file in its place (another row's, renamed there), or another job.
+        const QByteArray file = FileIdentity(row.record->OutputFile);
+        if (file.isEmpty() || file != row.convertedFile || Fingerprint(*row.record) != row.convertedAs)
+            setState(int(r), JobState::ready());
+    }
+    watchConverted();
+}
+
+void JobList::watchConverted()
+{
+    QSet<QString> wanted;
+    for (const Row &row : m_rows)
+        if (row.state.kind == JobState::Done && QFileInfo::exists(row.record->OutputFile.text()))
+            wanted.insert(row.record->OutputFile.text());
+    QStringList gone;
+    for (const QString &path : m_watcher->files())
+        if (!wanted.remove(path))
+            gone << path;
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    if (!wanted.isEmpty())
+        m_watcher->addPaths(QStringList(wanted.begin(), wanted.end()));
+}
+
+QByteArray JobList::Fingerprint(const TStartRecord &j)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << j.SourceFile << j.Duration << j.StartTime << j.ClipLength << j.ProfileName.text() << j.OutputExt.text()
+        << j.SourceWidth << j.SourceHeight << j.VideoSize.text() << j.FrameRate.text() << j.VideoCodec.text()
+        << j.VideoBitRate.text() << j.SampleRate.text() << j.Channels.text() << j.AudioCodec.text()
+        << j.AudioBitRate.text() << j.ZoomMode << j.CropTop.text() << j.CropLeft.text() << j.CropRight.text()
+        << j.CropBottom.text() << j.Volume << j.OutputFile.text();
+    return bytes;
 }
 
 void JobList::setText(int row, Column column, const QString &text)
@@ -109,6 +194,7 @@ void JobList::removeRowList(QList<int> rows)
         m_rows.removeAt(r);
         endRemoveRows();
     }
+    watchConverted();
 }
 
 void JobList::clear()
@@ -118,6 +204,7 @@ void JobList::clear()
     beginResetModel();
     m_rows.clear();
     endResetModel();
+    watchConverted();
 }
 
 bool JobList::moveRow(int row, int direction)

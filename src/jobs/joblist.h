@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <memory>
 
+class QFileSystemWatcher;
+
 // The status texts of a row.
 namespace JobStatus {
 inline const QString Ready = QStringLiteral("ready");
@@ -34,7 +36,9 @@ struct JobState
 };
 
 // The file list: one row per job, top to bottom in the order a run converts them. Each row
-// owns its record; a moved row keeps the very same record.
+// owns its record; a moved row keeps the very same record. A converted ("100%") row stands for
+// the file its conversion made: when that file goes, or the job is changed after it converted,
+// the row is ready again (its earlier file stays where it is).
 class JobList : public QAbstractTableModel
 {
     Q_OBJECT
@@ -46,9 +50,12 @@ public:
         std::shared_ptr<TStartRecord> record;
         QString cells[ColumnCount]; // caption, file size, duration, destination; status follows `state`
         JobState state;
+        QByteArray convertedAs;   // done: the job as it was converted (Fingerprint)
+        QByteArray convertedFile; // done: the file its conversion made (FileIdentity)
     };
 
     explicit JobList(QObject *parent = nullptr);
+    ~JobList() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,7 +71,18 @@ public:
     // Sets a cell's text; the status cell is not set this way but follows setState().
     void setText(int row, Column column, const QString &text);
     JobState state(int row) const { return m_rows[row].state; }
+    // Sets a row's state. Done takes the job as it is now for the one its file was made from.
     void setState(int row, const JobState &state);
+    // The row that holds `record`, or -1.
+    int rowOf(const TStartRecord *record) const;
+
+    // Every converted row whose file is gone, or whose job has changed since it was converted
+    // (folder, name, profile, quality, edits), is ready again: Start converts it anew. Called by
+    // whatever changes jobs; the files of converted rows are watched, so a file deleted or
+    // renamed from outside turns its row ready by itself.
+    void reviewConverted();
+    // What a job's output is made from: every field of the record.
+    static QByteArray Fingerprint(const TStartRecord &job);
 
     // Removes the given rows (any order, duplicates ignored).
     void removeRowList(QList<int> rows);
@@ -79,7 +97,11 @@ signals:
     void recordChanged(int row);
 
 private:
+    // Watches exactly the files of the converted rows.
+    void watchConverted();
+
     QList<Row> m_rows;
+    QFileSystemWatcher *m_watcher = nullptr;
 };
 
 // The row of the selected job: the first selected row in list order. When nothing is selected

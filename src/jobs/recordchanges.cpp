@@ -3,13 +3,34 @@
 #include "jobs/addfile.h"
 #include "jobs/joblist.h"
 #include "jobs/profileselection.h"
+#include "platform/filemove.h"
 #include "profiles/profilelibrary.h"
 #include "profiles/profilestore.h"
 
 #include <QFileInfo>
 
-bool ApplyDestinationToRows(JobList &jobs, const QList<int> &rows, const QString &folder)
+namespace {
+
+bool isConverting(const JobList &jobs, int row)
 {
+    return jobs.state(row).kind == JobState::Running;
+}
+
+// The rows a choice may change: all but the one being converted.
+QList<int> changeable(const JobList &jobs, const QList<int> &rows)
+{
+    QList<int> open;
+    for (int row : rows)
+        if (!isConverting(jobs, row))
+            open << row;
+    return open;
+}
+
+} // namespace
+
+bool ApplyDestinationToRows(JobList &jobs, const QList<int> &chosen, const QString &folder)
+{
+    const QList<int> rows = changeable(jobs, chosen);
     // Every name is fitted first, so a folder too long for one of them changes no job at all.
     QStringList names;
     for (int row : rows) {
@@ -23,20 +44,24 @@ bool ApplyDestinationToRows(JobList &jobs, const QList<int> &rows, const QString
         jobs.setText(rows[i], JobList::DestinationColumn, names[i]);
         jobs.noteRecordChange(rows[i]);
     }
+    jobs.reviewConverted();
     return true;
 }
 
 void ApplyBitRateToRows(JobList &jobs, const QList<int> &rows, const QString &bitRate, bool video)
 {
-    for (int row : rows) {
+    for (int row : changeable(jobs, rows)) {
         TStartRecord &job = jobs.record(row);
         (video ? job.VideoBitRate : job.AudioBitRate) = bitRate;
         jobs.noteRecordChange(row);
     }
+    jobs.reviewConverted();
 }
 
 bool GiveProfileOutputPath(JobList &jobs, int row, const QString &folder)
 {
+    if (isConverting(jobs, row))
+        return true; // it keeps the target it started with
     TStartRecord &job = jobs.record(row);
     const QString path = ProfileOutputPath(folder, jobs.text(row, JobList::SourceColumn), job.OutputExt);
     if (path.isEmpty())
@@ -44,6 +69,7 @@ bool GiveProfileOutputPath(JobList &jobs, int row, const QString &folder)
     job.OutputFile = path;
     jobs.setText(row, JobList::DestinationColumn, NameOfPath(path));
     jobs.noteRecordChange(row);
+    jobs.reviewConverted();
     return true;
 }
 
@@ -84,10 +110,17 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
                           const std::function<ClashChoice(const QString &existingPath)> &choose)
 {
     RenameResult result;
+    if (isConverting(jobs, row)) {
+        result.kind = RenameResult::Converting;
+        return result;
+    }
     if (NameHoldsSeparator(typed)) {
         result.kind = RenameResult::HoldsSeparator;
         return result;
     }
+    // A converted row whose file has gone is renamed as a ready one.
+    jobs.reviewConverted();
+    const bool converted = jobs.state(row).kind == JobState::Done;
     TStartRecord &job = jobs.record(row);
     const QString name = CompleteOutputName(typed, jobs.text(row, JobList::SourceColumn), job.OutputExt);
     // A rename keeps the job's own folder; only a job without one takes the field's.
@@ -108,17 +141,23 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
     });
     if (result.name.isEmpty()) {
         result.kind = RenameResult::NoRoom;
+        jobs.reviewConverted();
         return result;
     }
-    job.OutputFile = JoinFolder(folder, result.name);
+    const QString path = JoinFolder(folder, result.name);
+    // "100%" names the file that is there: the converted file takes the new name.
+    const bool moves = converted && path != own;
+    if (moves && !MoveFileNoReplace(own, path, &result.error)) {
+        result.kind = RenameResult::NotMoved;
+        jobs.reviewConverted();
+        return result;
+    }
+    job.OutputFile = path;
     jobs.setText(row, JobList::DestinationColumn, result.name);
     jobs.noteRecordChange(row);
-    // A converted row whose file is gone is converted again by the next run.
-    if (!result.deleted.isEmpty()) {
-        for (int r = 0; r < jobs.rowCount(); ++r) {
-            if (jobs.state(r).kind == JobState::Done && jobs.record(r).OutputFile.text() == result.deleted)
-                jobs.setState(r, JobState::ready());
-        }
-    }
+    if (moves)
+        jobs.setState(row, JobState::done()); // the same file, under its new name
+    // A converted row whose file the choice deleted is converted again by the next run.
+    jobs.reviewConverted();
     return result;
 }

@@ -11,7 +11,9 @@ struct ProfileLibrary;
 struct TStartRecord;
 
 // What the main window's choices write into jobs, with each row's "Destination" cell kept in
-// step with its record. (A profile choice itself is ApplyProfileToRecord.)
+// step with its record. (A profile choice itself is ApplyProfileToRecord.) A job being converted
+// keeps the target it started with: these leave its row alone. A converted row they change is
+// ready again, its earlier file left where it is (JobList::reviewConverted).
 
 // Puts the rows' outputs into `folder`, each keeping its name (shortened where the folder
 // leaves less room). False, and no job changed, when the folder leaves no room for one of them.
@@ -33,16 +35,20 @@ bool ApplyLibraryToRecord(TStartRecord &job, const QString &profileName, const P
 // job's own folder (the field's, `fieldFolder`, for a job without one), freed from other files.
 // For each other file in the way `choose` decides; a listed source is never offered, and the
 // row's own output under its unchanged name is no clash at all. A row whose output file was
-// deleted by the choice is no longer done.
+// deleted by the choice is no longer done. A converted row's file is renamed with it, in one
+// step and never over another file, and the row stays done.
 struct RenameResult
 {
     enum Kind {
         Renamed,         // `name` is the row's output name now
         HoldsSeparator,  // the typed text holds a "/": nothing changed
         NoRoom,          // the folder leaves no room for a name: nothing changed
+        Converting,      // the row is being converted: nothing changed
+        NotMoved,        // the converted file could not take the name (`error` says why): nothing changed
     } kind = Renamed;
     QString name;
     QString deleted; // the file Replace deleted, if any
+    QString error;
 };
 RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QString &fieldFolder,
                           const std::function<ClashChoice(const QString &existingPath)> &choose);

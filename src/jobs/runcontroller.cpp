@@ -13,20 +13,19 @@ RunController::RunController(JobList *jobs, QObject *parent)
 {
     wireGuard();
     connect(m_run, &ConversionRun::runStarted, this, [this] { setState(State::Starting); });
-    connect(m_run, &ConversionRun::jobStarted, this, [this] {
+    connect(m_run, &ConversionRun::jobStarted, this, [this](int row, int totalSeconds) {
         m_guard->conversionStarted();
         setState(State::Converting);
+        emit jobStarted(row, totalSeconds);
     });
-    connect(m_run, &ConversionRun::jobEnded, this, [this] {
-        // A job given up by the user ends the run with it.
-        if (m_run->isRunning()) {
+    connect(m_run, &ConversionRun::jobEnded, this, [this](int row, bool done) {
+        // A stopped run ends right after its job (runStopped), and only there.
+        if (!m_run->isStopping())
             setState(State::BetweenJobs);
-        } else {
-            m_guard->conversionStopped();
-            emit standingChanged(QString());
-            setState(State::Idle);
-        }
+        emit jobEnded(row, done);
     });
+    connect(m_run, &ConversionRun::progress, this, &RunController::progress);
+    connect(m_run, &ConversionRun::conversionError, this, &RunController::conversionError);
     connect(m_run, &ConversionRun::runFinished, this, [this] { runEnded(false); });
     connect(m_run, &ConversionRun::runStopped, this, [this] { runEnded(true); });
     connect(m_run, &ConversionRun::standing, this, [this](int file, int files, int secondsLeft) {
@@ -48,6 +47,11 @@ QString RunController::StandingText(int file, int files, int secondsLeft)
 bool RunController::refusesShutdown() const
 {
     return (m_state == State::Converting || m_state == State::BetweenJobs) && m_jobs->rowCount() > 0;
+}
+
+bool RunController::isStopping() const
+{
+    return m_run->isStopping();
 }
 
 bool RunController::start()

@@ -37,16 +37,19 @@ public:
     bool isUnderWay() const { return m_state != State::Idle; }
     // True while a job's encoder runs (the close button asks before it ends one).
     bool isConverting() const { return m_state == State::Converting; }
+    // Stop was asked; the run ends as soon as the job's encoder has exited.
+    bool isStopping() const;
     // What the shutdown and sleep guards ask: a conversion runs (from the first job's start to
     // the run's end, the moment between two jobs included) and the list has rows.
     bool refusesShutdown() const;
 
     // Begins a run over the rows there are now; false (nothing happens) while one is under way.
     bool start();
-    // The user stops the run: see ConversionRun::stop(). The guard is let go, no after-done action.
+    // The user stops the run: see ConversionRun::stop(); returns at once. The run ends when the
+    // job's encoder has exited: the guard is let go then, and no after-done action follows.
     void stop();
     // The user leaves the program during a job: its encoder is ended, its row keeps its status,
-    // the run ends without its after-done action.
+    // the run ends at once without its after-done action.
     void abandon();
 
     // The action after a run; read when the run ends, so a change during a run counts.
@@ -67,6 +70,12 @@ public:
 
 signals:
     void stateChanged(RunController::State state);
+    // The run's jobs as the window shows them (ConversionRun's signals of the same names).
+    void jobStarted(int row, int totalSeconds);
+    void progress(int seconds);
+    void jobEnded(int row, bool done);
+    // A conversion error found while starting a job (shown like any handler's error).
+    void conversionError(const QString &text);
     // Where the run stands (StandingText), and an empty text once it has ended.
     void standingChanged(const QString &standing);
     // A note for the log window: the encoder's output, and the guard's and the run's own notes.
@@ -84,6 +93,7 @@ signals:
 private:
     void setState(State state);
     void wireGuard();
+    // The one end of every run, however it ended: the guard let go, the standing cleared.
     void runEnded(bool stopped);
     void notifyEnd();
 

@@ -121,6 +121,7 @@ void PreviewPanel::loadSource(int row)
     stop();
     loadJob(row);
     m_session->setPosition(0);
+    SnapshotFolder = FolderOfPath(m_jobs->record(row).OutputFile);
 }
 
 void PreviewPanel::showTime()

@@ -44,7 +44,7 @@ public:
     std::function<QString()> fieldFolder;
     // Hands a folder to the desktop.
     std::function<bool(const QUrl &url)> open;
-    // Where snapshots go: the folder of the row made current last.
+    // Where snapshots go: the folder of the row made current last (loadSource).
     QString SnapshotFolder;
 
     // The preview cannot play here (no X server): Play stays off and its hint says why.
@@ -59,7 +59,8 @@ public:
     void openSnapshotFolder();
     // Shows the slider's second against the length under the picture.
     void showTime();
-    // Makes the job of `row` the source at second 0, any player stopped (a row made current).
+    // Makes the job of `row` the source at second 0, any player stopped, and its folder the
+    // snapshot folder (a row made current).
     void loadSource(int row);
     // Back to the empty look, without a source or a player (rows removed).
     void reset();

@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeView>
@@ -58,6 +59,20 @@ QList<int> JobTable::selectedRows() const
     return SelectedRows(selection());
 }
 
+void JobTable::setRenameFolder(std::function<QString()> folder)
+{
+    m_editor->fieldFolder = std::move(folder);
+}
+
+void JobTable::setFocusAfterRename(QWidget *widget)
+{
+    m_editor->focusAfter = widget;
+}
+
+void JobTable::nameChanged() { m_editor->change(); }
+void JobTable::nameEntered() { m_editor->enter(); }
+void JobTable::nameLeft() { m_editor->commit(); }
+
 QList<int> JobTable::targetRows() const
 {
     QList<int> rows = selectedRows();
@@ -66,7 +81,16 @@ QList<int> JobTable::targetRows() const
         if (only >= 0)
             rows << only;
     }
+    rows.removeIf([this](int row) { return m_jobs->state(row).kind == JobState::Running; });
     return rows;
+}
+
+int JobTable::selectedJobRow() const
+{
+    const QList<int> rows = selectedRows();
+    if (!rows.isEmpty())
+        return rows.first();
+    return m_jobs->rowCount() == 1 ? 0 : -1;
 }
 
 void JobTable::moveSelected(int direction)
@@ -121,8 +145,15 @@ void JobTable::press(const QPoint &pos)
         return;
     }
     const auto [left, width] = destinationCell(hit.row());
-    if (pos.x() > left && pos.x() < left + width)
+    const bool onName = pos.x() > left && pos.x() < left + width;
+    if (onName && m_jobs->state(hit.row()).kind != JobState::Running) {
         m_editor->open(left, width);
-    else
-        emit rowMadeCurrent(hit.row());
+        return;
+    }
+    if (onName) {
+        // Its conversion writes the file under the name it started with.
+        const QModelIndex cell = m_jobs->index(hit.row(), JobList::DestinationColumn);
+        QToolTip::showText(m_view->viewport()->mapToGlobal(pos), m_jobs->data(cell, Qt::ToolTipRole).toString(), m_view);
+    }
+    emit rowMadeCurrent(hit.row());
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class JobList;
@@ -11,6 +12,7 @@ class QItemSelectionModel;
 class QLineEdit;
 class QPoint;
 class QTreeView;
+class QWidget;
 class TImagePanel;
 
 // The file list's rows as the user handles them (the main window's listview over its JobList):
@@ -27,18 +29,32 @@ public:
     ~JobTable() override;
 
     NameEditor *nameEditor() const { return m_editor.get(); }
+    // The folder the name editor gives a job without one of its own, and where the focus goes
+    // once a name is committed.
+    void setRenameFolder(std::function<QString()> folder);
+    void setFocusAfterRename(QWidget *widget);
+    // The name editor's handlers: its text changed, Enter, the editor left.
+    void nameChanged();
+    void nameEntered();
+    void nameLeft();
+
     QItemSelectionModel *selection() const;
     // The selected rows, in list order.
     QList<int> selectedRows() const;
-    // What a choice applies to: the selected rows, or the only row when nothing is selected.
+    // What a choice applies to: the selected rows, or the only row when nothing is selected;
+    // never a row being converted, which keeps the target it started with.
     QList<int> targetRows() const;
+    // The row of the selected job without selecting anything: the first selected row, or the
+    // only row; -1 when there is none.
+    int selectedJobRow() const;
     // Moves the first selected row one place up (-1) or down (+1); it stays selected and current.
     void moveSelected(int direction);
     // The left edge (in the viewport) and width of the "Destination" cell of `row`.
     std::pair<int, int> destinationCell(int row) const;
 
     // A press of the left button at `pos` in the viewport: a name still being edited is committed
-    // first; then the editor opens over a "Destination" cell, or the row is made current.
+    // first; then the editor opens over a "Destination" cell, or the row is made current. A row
+    // being converted keeps its name: a press on its cell makes it current and says why.
     void press(const QPoint &pos);
 
 signals:

@@ -19,7 +19,6 @@
 #include "ui/jobtable.h"
 #include "ui/jobtablemenu.h"
 #include "ui/logwindow.h"
-#include "ui/nameeditor.h"
 #include "ui/outputchoices.h"
 #include "ui/rememberedchoices.h"
 #include "ui/runpanel.h"
@@ -240,8 +239,10 @@ void TForm1::buildObjects()
 {
     m_jobs = new JobList(this);
     m_table = std::make_unique<JobTable>(listview, listEdit, listPanel, m_jobs);
-    m_table->nameEditor()->fieldFolder = [this] { return pathdir->text(); };
-    m_table->nameEditor()->focusAfter = OpenBtn;
+    m_table->setRenameFolder([this] { return pathdir->text(); });
+    m_table->setFocusAfterRename(OpenBtn);
+    for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
+        m_editHints.insert(b, b->plainHint());
 
     m_destination = std::make_unique<DestinationField>(pathdir);
     // Through the window's members, which tests replace.
@@ -268,7 +269,7 @@ void TForm1::buildObjects()
     m_preview->open = [this](const QUrl &url) { return openUrl(url); };
 
     m_runner = new RunController(m_jobs, this);
-    m_edits = std::make_unique<EditOpener>(m_jobs, m_runner->run(), this);
+    m_edits = std::make_unique<EditOpener>(m_jobs, this);
     m_edits->chooseRow = [this] { return RequireSelectedJob(); };
     m_edits->beforeTrim = [this] { stopBtnClick(); };
     // The dialog's player: one blank after the quoted file, and a shorter search.
@@ -293,8 +294,15 @@ void TForm1::UpdateControlStates()
     listview->setVisible(hasRows || m_addingFiles || adding);
     // While files are being added, Add stops the add.
     addButton->setHint(adding ? QStringLiteral("stop adding") : QStringLiteral("add  movies"));
-    for (TPictureButton *b : {trimBtn, CropBtn, effectBtn})
-        b->setEnabled(hasRows);
+    // The selected job's own edits wait while it converts: its encoder works from the job as it
+    // was when it started. The buttons' hints (and the row's) say so meanwhile.
+    const int selected = m_table->selectedJobRow();
+    const bool selectedConverting = selected >= 0 && m_jobs->state(selected).kind == JobState::Running;
+    for (TPictureButton *b : {trimBtn, CropBtn, effectBtn}) {
+        b->setEnabled(hasRows && !selectedConverting);
+        b->setHint(selectedConverting ? QStringLiteral("Not while the selected file is being converted")
+                                      : m_editHints.value(b));
+    }
     // Off while a job's encoder runs; between two jobs of a run it lights up again. While it is
     // off during a run, its key offers to stop, as a press on it does.
     startButton->setEnabled(hasRows && !m_runner->isConverting());
@@ -385,6 +393,7 @@ void TForm1::wireSignals()
         connect(m_jobs, signal, this, &TForm1::UpdateControlStates);
     connect(m_jobs, &QAbstractItemModel::modelReset, this, &TForm1::UpdateControlStates);
     connect(m_table.get(), &JobTable::rowMadeCurrent, this, Guarded(this, &TForm1::makeRowCurrent));
+    connect(selection(), &QItemSelectionModel::selectionChanged, this, &TForm1::UpdateControlStates);
     connect(m_table.get(), &JobTable::pressedBesideRows, m_preview.get(), &PreviewPanel::clearNameUnlessShowing);
     connect(m_table.get(), &JobTable::filesDropped, this, Guarded(this, &TForm1::AddDroppedFiles));
     connect(m_destination.get(), &DestinationField::logText, this, [this](const QString &text) {
@@ -667,14 +676,13 @@ void TForm1::makeRowCurrent(int row)
     LoadPreviewSource(row);
     pathdir->setText(FolderOfPath(m_jobs->record(row).OutputFile));
     m_choices->showJob(m_jobs->record(row));
-    m_preview->SnapshotFolder = pathdir->text();
 }
 
 void TForm1::listviewMouseDown(const QPoint &pos) { m_table->press(pos); }
 void TForm1::listviewContextMenu(const QPoint &pos) { m_menu->popupAt(pos); }
-void TForm1::listEditChange() { m_table->nameEditor()->change(); }
-void TForm1::listEditKeyPress() { m_table->nameEditor()->enter(); }
-void TForm1::listEditExit() { m_table->nameEditor()->commit(); }
+void TForm1::listEditChange() { m_table->nameChanged(); }
+void TForm1::listEditKeyPress() { m_table->nameEntered(); }
+void TForm1::listEditExit() { m_table->nameLeft(); }
 
 // ---- The destination field and the output choices
 

@@ -5,6 +5,7 @@
 #include "ui/destinationhistory.h"
 #include "ui/windowplacement.h"
 
+#include <QHash>
 #include <QObject>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -243,6 +244,8 @@ private:
     bool m_addingFiles = false;
     // The log window went away with the minimised application and comes back with it.
     bool m_logMinimised = false;
+    // The hints of Trim, Crop and Effect, given back when the selected job no longer converts.
+    QHash<TPictureButton *, QString> m_editHints;
 
 public:
     // The controls, by the names the rest of the program and the tests use.

@@ -8,11 +8,21 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
 
 NameEditor::NameEditor(QLineEdit *edit, QTreeView *view, JobList *jobs) : m_edit(edit), m_view(view), m_jobs(jobs)
 {
     connect(edit, &QLineEdit::textChanged, this, &NameEditor::change);
+    // The run reached the row being renamed: it converts under the name it had, so the typing
+    // is taken back, and the row's hint says why.
+    connect(jobs, &JobList::dataChanged, this, [this] {
+        if (!m_editing || !m_clickedRow.isValid() || m_jobs->state(m_clickedRow.row()).kind != JobState::Running)
+            return;
+        const QPoint at = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
+        cancel();
+        QToolTip::showText(at, m_jobs->data(m_jobs->index(m_clickedRow.row(), JobList::DestinationColumn), Qt::ToolTipRole).toString(), m_view);
+    });
     // The hook lives as long as this object: nothing reaches it once it is gone.
     EventHook::install(edit, this, [this](QEvent *e) { return event(e); });
 }
@@ -48,6 +58,9 @@ void NameEditor::open(int left, int width)
     if (!m_clickedRow.isValid())
         return;
     const int row = m_clickedRow.row();
+    // A row being converted keeps the name its encoder writes.
+    if (m_jobs->state(row).kind == JobState::Running)
+        return;
     const QRect bounds = m_view->visualRect(m_jobs->index(row, JobList::DestinationColumn));
     m_edit->setGeometry(left - 1, bounds.top() - 1, width, bounds.height() + 2);
     m_before = m_jobs->text(row, JobList::DestinationColumn);
@@ -103,6 +116,11 @@ void NameEditor::commit()
     m_edit->setText(renamed.kind == RenameResult::Renamed ? renamed.name : m_before);
     if (renamed.kind == RenameResult::HoldsSeparator)
         Messages::ShowMessage(m_edit, QStringLiteral("A file name cannot contain \"/\"."));
+    else if (renamed.kind == RenameResult::Converting)
+        Messages::ShowMessage(m_edit, QStringLiteral("This file is being converted now, under the name it started with. "
+                                                     "Rename it when its conversion has ended."));
+    else if (renamed.kind == RenameResult::NotMoved)
+        Messages::ShowMessage(m_edit, QStringLiteral("The converted file could not be renamed: ") + renamed.error);
     if (focusAfter)
         focusAfter->setFocus(Qt::OtherFocusReason);
 }

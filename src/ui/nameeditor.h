@@ -13,8 +13,9 @@ class QWidget;
 
 // The in-place editor of a job's output name (the main window's listEdit): it opens over a row's
 // "Destination" cell, the cell follows the typing, Enter or leaving the editor commits the name
-// (CommitRename: completed, freed from clashes, "File exists,rewrite?" with No as its default),
-// and Esc takes the typing back.
+// (CommitRename: completed, freed from clashes, "File exists,rewrite?" with No as its default;
+// a converted row's file is renamed with it), and Esc takes the typing back. It does not open
+// over a row being converted.
 class NameEditor : public QObject
 {
     Q_OBJECT

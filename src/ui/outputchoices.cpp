@@ -155,11 +155,13 @@ void OutputChoices::editSettings()
     }
     m_c.profile->setCurrentIndex(m_settings->profileComBox->currentIndex());
     const ProfileLibrary chosen = m_settings->Library();
-    for (int row : m_table->selectedRows()) {
+    // A row being converted keeps what it started with; a converted row changed is ready again.
+    for (int row : m_table->targetRows()) {
         if (ApplyLibraryToRecord(m_jobs->record(row), m_settings->profileComBox->currentText(), chosen))
             giveOutputPath(row);
         m_jobs->noteRecordChange(row);
     }
+    m_jobs->reviewConverted();
     showQualityLevel(chosen[LibraryCombo::VBitRate].text, true);
     showQualityLevel(chosen[LibraryCombo::ABitRate].text, false);
 }

@@ -1,7 +1,6 @@
 #include "ui/runpanel.h"
 
 #include "base/paths.h"
-#include "jobs/conversionrun.h"
 #include "jobs/runcontroller.h"
 #include "widgets/eventhook.h"
 #include "widgets/messages.h"
@@ -30,7 +29,6 @@ RunPanel::RunPanel(RunController *runner, const Controls &controls, QWidget *win
             askToStop();
     });
 
-    ConversionRun *run = runner->run();
     connect(runner, &RunController::stateChanged, this, [this](RunController::State state) {
         // While a run is under way the Start button's face says so (its disabled look), and a
         // press on it, or its key, or Esc, offers to stop.
@@ -39,17 +37,17 @@ RunPanel::RunPanel(RunController *runner, const Controls &controls, QWidget *win
         m_c.start->setHint(idle ? QString() : QStringLiteral("Stop converting"));
         emit stateChanged();
     });
-    connect(run, &ConversionRun::jobStarted, this, [this](int, int totalSeconds) {
+    connect(runner, &RunController::jobStarted, this, [this](int, int totalSeconds) {
         m_c.progress->show();
         m_c.progress->setRange(0, qMax(totalSeconds, 1));
         m_c.progress->setValue(0);
         m_c.log->show();
     });
-    connect(run, &ConversionRun::progress, this, [this](int seconds) {
+    connect(runner, &RunController::progress, this, [this](int seconds) {
         m_c.progress->setValue(qBound(m_c.progress->minimum(), seconds, m_c.progress->maximum()));
     });
-    connect(run, &ConversionRun::jobEnded, this, [this] { m_c.progress->setValue(0); });
-    connect(run, &ConversionRun::conversionError, this, [](const QString &text) { Messages::ShowError(text); });
+    connect(runner, &RunController::jobEnded, this, [this] { m_c.progress->setValue(0); });
+    connect(runner, &RunController::conversionError, this, [](const QString &text) { Messages::ShowError(text); });
     connect(runner, &RunController::standingChanged, this, &RunPanel::showStanding);
     connect(m_c.afterDone, &QComboBox::currentIndexChanged, runner,
             [runner](int index) { runner->setAfterDoneAction(AfterDoneAction(qBound(0, index, 4))); });
@@ -72,8 +70,10 @@ void RunPanel::startOrStop()
 
 void RunPanel::askToStop()
 {
+    if (m_runner->isStopping())
+        return; // asked and answered: the encoder is ending
     if (Messages::Confirm(m_window, QStringLiteral("Do you want to stop converting?\r\n\r\n"
-                                                   "The file being converted now is not finished and is removed; "
+                                                   "The file being converted now is not made; "
                                                    "the files already converted are kept.")))
         m_runner->stop();
 }

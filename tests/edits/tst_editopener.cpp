@@ -7,7 +7,6 @@
 #include "edits/effectdialog.h"
 #include "edits/trimdialog.h"
 #include "jobrows.h"
-#include "jobs/conversionrun.h"
 #include "scriptedplayer.h"
 #include "testsupport.h"
 #include "widgets/messages.h"
@@ -25,7 +24,6 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<JobList> jobs;
-    std::unique_ptr<ConversionRun> run;
     std::unique_ptr<EditOpener> opener;
     QStringList messages, steps;
     int chosen = 0;
@@ -62,8 +60,7 @@ private slots:
         window->resize(400, 300);
         jobs = std::make_unique<JobList>();
         jobs->append(TestSupport::jobRow(TestSupport::fixture("audio_only.mp3"), dir.filePath("a.mp4")));
-        run = std::make_unique<ConversionRun>(jobs.get());
-        opener = std::make_unique<EditOpener>(jobs.get(), run.get(), window.get());
+        opener = std::make_unique<EditOpener>(jobs.get(), window.get());
         opener->chooseRow = [this] { return chosen; };
         window->show();
     }
@@ -71,7 +68,6 @@ private slots:
     {
         opener.reset();
         window.reset();
-        run.reset();
         jobs.reset();
         Messages::SetHandler({});
     }
@@ -111,7 +107,7 @@ private slots:
             QCOMPARE(dialog, opener->effect());
             opener->effect()->TrackBar1->setValue(250);
             if (startsMeanwhile)
-                emit run->jobStarted(0, 4);
+                jobs->setState(0, JobState::running());
             ok ? dialog->accept() : dialog->reject();
         });
         QCOMPARE(opened, opens);

@@ -231,11 +231,13 @@ void TestEncoderCommand::text()
     QCOMPARE(job.VideoSize.text(), sizeAfter);
     QCOMPARE(job.OutputFile.text(), kOutput);
 
-    // Where no value holds a blank, the argument list is the text's words, empty values aside.
+    // Where no value holds a blank, the argument list is the text's words, empty values aside,
+    // and without "-y": the encoder never replaces a file that turned up at the output's name.
     QStringList args = cmd.arguments();
     args.removeAll(QString());
-    QCOMPARE(QStringList{QStringLiteral("convcore")} + args,
-             QString(expected).remove(QLatin1Char('"')).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    QStringList words = QString(expected).remove(QLatin1Char('"')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    words.removeAll(QStringLiteral("-y"));
+    QCOMPARE(QStringList{QStringLiteral("convcore")} + args, words);
 }
 
 void TestEncoderCommand::arguments_data()
@@ -243,12 +245,12 @@ void TestEncoderCommand::arguments_data()
     QTest::addColumn<QString>("changes");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList head{"kvt", "-y", "-i", kSource, "-ss", "00:00:10", "-t", "00:01:23"};
+    const QStringList head{"kvt", "-i", kSource, "-ss", "00:00:10", "-t", "00:01:23"};
     const QStringList audio{"-acodec", "aac", "-ac", "2", "-ar", "44100", "-ab", "128k", "-qscale", "6", "-threads", "3"};
     const QStringList tail{"-s", "480*320", "-vol", "100", kOutput};
 
     QTest::newRow("h264 splits its piece into words")
-        << "VideoCodec=h264" << head + QStringList{"-vcodec", "libx264", "-y", "-b", "1200k"} + audio + tail;
+        << "VideoCodec=h264" << head + QStringList{"-vcodec", "libx264", "-b", "1200k"} + audio + tail;
     QTest::newRow("empty values stay explicit") << "VideoCodec=|AudioCodec=|Channels="
         << head + QStringList{"-vcodec", "", "-b", "1200k", "-acodec", "", "-ac", "", "-ar", "44100", "-ab", "128k",
                               "-qscale", "6", "-threads", "3"} + tail;
@@ -256,11 +258,11 @@ void TestEncoderCommand::arguments_data()
         << head + QStringList{"-vcodec", "mpeg4", "-b", "1200k", "-r", "25 -an"} + audio + tail;
     QTest::newRow("paths are one argument each, literally")
         << "SourceFile=/media/in/my \"best\" $HOME; rm -rf ~.mp4|OutputFile=/nonexistent/a b'c`d`.mp4"
-        << QStringList{"kvt", "-y", "-i", "/media/in/my \"best\" $HOME; rm -rf ~.mp4", "-ss", "00:00:10", "-t", "00:01:23",
+        << QStringList{"kvt", "-i", "/media/in/my \"best\" $HOME; rm -rf ~.mp4", "-ss", "00:00:10", "-t", "00:01:23",
                        "-vcodec", "mpeg4", "-b", "1200k"} + audio + QStringList{"-s", "480*320", "-vol", "100", "/nonexistent/a b'c`d`.mp4"};
     QTest::newRow("relative paths cannot pass for options")
         << "SourceFile=-i.mp4|OutputFile=http:clip.mp4"
-        << QStringList{"kvt", "-y", "-i", "./-i.mp4", "-ss", "00:00:10", "-t", "00:01:23", "-vcodec", "mpeg4", "-b", "1200k"}
+        << QStringList{"kvt", "-i", "./-i.mp4", "-ss", "00:00:10", "-t", "00:01:23", "-vcodec", "mpeg4", "-b", "1200k"}
                + audio + QStringList{"-s", "480*320", "-vol", "100", "./http:clip.mp4"};
     QTest::newRow("pads, size, aspect and crops") << "VideoCodec=xvid|ZoomMode=2|CropLeft=8|Volume=0"
         << head + QStringList{"-vcodec", "xvid", "-b", "1200k"} + audio

@@ -56,16 +56,27 @@ private slots:
         QTest::addColumn<QStringList>("left");    // files in out/ afterwards
         QTest::addColumn<QString>("states");      // the rows' status texts afterwards
         QTest::newRow("own output, name unchanged: no question, nothing deleted")
-            << "clip" << QStringList{"clip.mp4"} << true << true << 0 << "clip.mp4" << QStringList{"clip.mp4"} << "100%,100%";
-        // Both rows' output is now the deleted file: neither is converted any more.
+            << "clip" << QStringList{"clip.mp4", "second.mp4"} << true << true << 0 << "clip.mp4"
+            << QStringList{"clip.mp4", "second.mp4"} << "100%,100%";
+        // The converted file takes the name of the one deleted: row 0 names it, row 1 no longer
+        // has a file.
         QTest::newRow("another row's output replaced: that row is no longer converted")
             << "second" << QStringList{"clip.mp4", "second.mp4"} << true << true << 1 << "second.mp4"
-            << QStringList{"clip.mp4"} << "ready,ready";
+            << QStringList{"second.mp4"} << "100%,ready";
+        QTest::newRow("converted row to a free name: its file goes with it")
+            << "fresh" << QStringList{"clip.mp4", "second.mp4"} << true << false << 0 << "fresh.mp4"
+            << QStringList{"fresh.mp4", "second.mp4"} << "100%,100%";
+        QTest::newRow("converted row to a kept file's name: a new name, its file goes with it")
+            << "second" << QStringList{"clip.mp4", "second.mp4"} << true << false << 1 << "second(new).mp4"
+            << QStringList{"second(new).mp4", "second.mp4"} << "100%,100%";
+        QTest::newRow("converted row whose file is gone: renamed as a ready one")
+            << "fresh" << QStringList{"second.mp4"} << true << false << 0 << "fresh.mp4"
+            << QStringList{"second.mp4"} << "ready,100%";
         QTest::newRow("another file kept: a new name")
             << "second" << QStringList{"second.mp4"} << false << false << 1 << "second(new).mp4"
             << QStringList{"second.mp4"} << "ready,100%";
         QTest::newRow("a folder separator: nothing changes")
-            << "sub/x" << QStringList{} << false << true << 0 << "" << QStringList{} << "ready,100%";
+            << "sub/x" << QStringList{"second.mp4"} << false << true << 0 << "" << QStringList{"second.mp4"} << "ready,100%";
     }
     void commitRename()
     {
@@ -77,9 +88,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, left);
         QFETCH(QString, states);
-        fill(firstDone ? JobState::Done : JobState::Ready, JobState::Done);
         for (const QString &e : existing)
             touch(out(e));
+        fill(firstDone ? JobState::Done : JobState::Ready, JobState::Done);
         int questions = 0;
         const RenameResult r = CommitRename(m_jobs, 0, typed, out(), [&](const QString &) {
             ++questions;
@@ -97,6 +108,81 @@ private slots:
         }
         QCOMPARE(QDir(out()).entryList(QDir::Files), left);
         QCOMPARE(m_jobs.state(0).text() + "," + m_jobs.state(1).text(), states);
+    }
+
+    // A row being converted keeps the target it started with: no choice changes it, and it
+    // cannot be renamed; the other rows change.
+    void convertingRowIsLeftAlone()
+    {
+        fill(JobState::Running, JobState::Ready);
+        const QByteArray before = JobList::Fingerprint(m_jobs.record(0));
+        QVERIFY(ApplyDestinationToRows(m_jobs, {0, 1}, m_dir->filePath("there")));
+        ApplyBitRateToRows(m_jobs, {0, 1}, QStringLiteral("800 kbps"), true);
+        QVERIFY(GiveProfileOutputPath(m_jobs, 0, m_dir->filePath("there")));
+        int asked = 0;
+        const RenameResult r = CommitRename(m_jobs, 0, QStringLiteral("fresh"), out(), [&](const QString &) {
+            ++asked;
+            return ClashChoice::Replace;
+        });
+        QCOMPARE(r.kind, RenameResult::Converting);
+        QCOMPARE(asked, 0);
+        QCOMPARE(JobList::Fingerprint(m_jobs.record(0)), before);
+        QCOMPARE(m_jobs.text(0, JobList::DestinationColumn), QStringLiteral("clip.mp4"));
+        QCOMPARE(m_jobs.record(1).OutputFile.text(), m_dir->filePath("there/second.mp4"));
+        QCOMPARE(m_jobs.record(1).VideoBitRate.text(), QStringLiteral("800 kbps"));
+    }
+
+    // A converted row changed in any way that its file was made from is ready again, and its
+    // file stays where it is; a choice that changes nothing leaves it converted.
+    void changedConvertedRowIsReadyAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("another folder") << "folder" << "ready";
+        QTest::newRow("the same folder") << "same folder" << "100%";
+        QTest::newRow("another bit rate") << "bit rate" << "ready";
+        QTest::newRow("the same bit rate") << "same bit rate" << "100%";
+        QTest::newRow("a profile's output path") << "profile" << "ready";
+    }
+    void changedConvertedRowIsReadyAgain()
+    {
+        QFETCH(QString, change);
+        fill(JobState::Done, JobState::Ready);
+        touch(out("clip.mp4"));
+        m_jobs.setState(0, JobState::done());
+        if (change == "folder")
+            QVERIFY(ApplyDestinationToRows(m_jobs, {0}, m_dir->filePath("there")));
+        else if (change == "same folder")
+            QVERIFY(ApplyDestinationToRows(m_jobs, {0}, out()));
+        else if (change.endsWith("bit rate"))
+            ApplyBitRateToRows(m_jobs, {0}, change == "bit rate" ? QStringLiteral("800 kbps") : m_jobs.record(0).VideoBitRate.text(), true);
+        else
+            QVERIFY(GiveProfileOutputPath(m_jobs, 0, out()));
+        QTEST(m_jobs.state(0).text(), "state");
+        QCOMPARE(QDir(out()).entryList(QDir::Files), QStringList{"clip.mp4"});
+    }
+
+    // A converted row's file deleted or renamed from outside: the row is ready by itself.
+    void convertedFileGoneFromOutside_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("renamed") << true;
+    }
+    void convertedFileGoneFromOutside()
+    {
+        QFETCH(bool, renamed);
+        fill(JobState::Ready, JobState::Ready);
+        touch(out("clip.mp4"));
+        m_jobs.setState(0, JobState::done());
+        QTest::qWait(20);
+        QCOMPARE(m_jobs.state(0).kind, JobState::Done);
+        QVERIFY(renamed ? QFile::rename(out("clip.mp4"), out("other.mp4")) : QFile::remove(out("clip.mp4")));
+        QTRY_COMPARE(m_jobs.state(0).kind, JobState::Ready);
+        // A new file under that name later is not this run's output: the row stays ready.
+        touch(out("clip.mp4"));
+        QTest::qWait(20);
+        QCOMPARE(m_jobs.state(0).kind, JobState::Ready);
     }
 
     void destinationTooLongChangesNothing()

@@ -4,6 +4,7 @@
 #include "jobs/runcontroller.h"
 #include "platform/conversionguard.h"
 #include "platform/suspendguard.h"
+#include "scriptedencoder.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -147,8 +148,8 @@ private slots:
         QTEST(m_events, "events");
     }
 
-    // Stopped in the middle of a long job: the encoder ends, its unfinished file goes, the row is
-    // ready again, the converted row stays converted; the guard lets go and no action follows.
+    // Stopped in the middle of a long job: the encoder ends, leaving no file, the row is ready
+    // again, the converted row stays converted; the guard lets go and no action follows.
     void stopInTheMiddle()
     {
         addRow("audio_only.mp3", "done.mp4", "00:00:03");
@@ -164,8 +165,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000); // the long job is well under way
         QVERIFY(m_runner->isConverting() && m_runner->guard()->isConverting());
 
+        // Stop returns at once: the run ends when the encoder has exited, and only then lets go.
         m_runner->stop();
-        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.size(), 0);
+        QVERIFY(m_runner->isUnderWay() && m_runner->guard()->isConverting());
+        QTRY_COMPARE(stopped.size(), 1);
         QCOMPARE(m_runner->state(), RunController::State::Idle);
         QVERIFY(!m_runner->guard()->isConverting());
         QCOMPARE(m_jobs->state(0).kind, JobState::Done);
@@ -183,6 +187,52 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 3, 60000);
         QCOMPARE(started.last().first().toInt(), 1);
         m_runner->stop();
+    }
+
+    // Stop as the encoder stands at that moment, with a scripted stand-in for it where the moment
+    // counts: Stop returns at once, the run ends once (the guard let go once) when the encoder has
+    // exited, and a job that had finished just then stays converted with its file.
+    void stopWhateverTheEncoderDoes_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("working: the row is ready again, nothing made") << "working" << "ready" << QStringList{};
+        QTest::newRow("finished just then: done, its file kept") << "finished" << "100%" << QStringList{"a.mp4"};
+        QTest::newRow("not answering: the window does not wait for it") << "hung" << "ready" << QStringList{};
+    }
+    void stopWhateverTheEncoderDoes()
+    {
+        QFETCH(QString, encoder);
+        addRow("audio_only.mp3", "a.mp4", "00:00:03");
+        addRow("audio_only.mp3", "b.mp4", "00:00:03");
+        makeController();
+        auto scripted = std::make_unique<ScriptedEncoder>();
+        ScriptedEncoder *e = scripted.get();
+        m_runner->run()->setEncoder(std::move(scripted));
+        e->ignoresTerminate = encoder == "hung";
+        QList<RunController::State> states;
+        connect(m_runner.get(), &RunController::stateChanged, this, [&](RunController::State s) { states << s; });
+        QSignalSpy stopped(m_runner->run(), &ConversionRun::runStopped);
+        QVERIFY(m_runner->start());
+        QTRY_VERIFY(e->isRunning());
+        if (encoder == "finished")
+            e->finish("made"); // its last words are not read yet
+
+        m_runner->stop();
+        QVERIFY(m_runner->isUnderWay() && m_runner->guard()->isConverting());
+        if (encoder == "hung") {
+            QTest::qWait(100);
+            QVERIFY(m_runner->isStopping());
+            e->crash(); // as the kill after the grace period ends it
+        }
+        QTRY_COMPARE(stopped.size(), 1);
+        QCOMPARE(states.count(RunController::State::Idle), 1);
+        QVERIFY(!m_runner->guard()->isConverting());
+        QTEST(m_jobs->state(0).text(), "status");
+        QCOMPARE(m_jobs->state(1), JobState::ready());
+        QTEST(QDir(out("")).entryList(QDir::Files | QDir::Hidden), "files");
+        QCOMPARE(e->starts, 1);
     }
 };
 

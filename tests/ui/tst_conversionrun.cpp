@@ -283,6 +283,7 @@ private slots:
         }
         jobs()->record(0).OutputFile = m_dest + "/clip.mp4"; // as if the files came after the add
         QVERIFY(runToEnd());
+        QCOMPARE(jobs()->state(0).reason, QString());
         QCOMPARE(status(0), QStringLiteral("100%"));
         QCOMPARE(jobs()->text(0, JobList::DestinationColumn), QStringLiteral("clip-1-1.mp4"));
         QVERIFY(QFileInfo(m_dest + "/clip-1-1.mp4").size() > 1000);
@@ -294,6 +295,7 @@ private slots:
     void everyRowDoneStillRunsAfterDone()
     {
         addCopy("audio_only.mp3", "done.mp3");
+        m_w.touch(jobs()->record(0).OutputFile); // its output is there
         jobs()->setState(0, JobState::done());
         m_w.form->afterDoneBox->setCurrentIndex(4); // Stand By
         QSignalSpy started(m_w.form->run(), &ConversionRun::jobStarted);
@@ -368,7 +370,7 @@ private slots:
                 QTest::mouseClick(m_w.form->startButton, Qt::LeftButton);
         };
         const QString question = "Do you want to stop converting?\r\n\r\nThe file being converted now is not "
-                                 "finished and is removed; the files already converted are kept.";
+                                 "made; the files already converted are kept.";
 
         m_w.answers << QMessageBox::No;
         ask();
@@ -381,7 +383,7 @@ private slots:
         m_w.answers << QMessageBox::Yes;
         ask();
         QCOMPARE(m_w.messageTexts().size(), 2);
-        QCOMPARE(stopped.size(), 1);
+        QTRY_COMPARE(stopped.size(), 1);
         QCOMPARE(finished.size(), 0);
         QCOMPARE(status(0), QStringLiteral("100%"));
         QCOMPARE(status(1), QStringLiteral("ready"));

@@ -147,9 +147,10 @@ private slots:
         // A file the probe would refuse still makes a job that fails, when it is in the list.
         addClip(source);
         QSignalSpy finished(run(), &ConversionRun::runFinished);
-        // Whether the inhibitor is still open when the window has handled the job's end.
-        QList<bool> openAtJobEnd;
-        connect(run(), &ConversionRun::jobEnded, this, [&] { openAtJobEnd << m_logind->inhibitorOpen(0); });
+        // Whether the inhibitor is still open when the window has handled the run's end.
+        QList<bool> openAtRunEnd;
+        for (auto end : {&ConversionRun::runFinished, &ConversionRun::runStopped})
+            connect(run(), end, this, [&] { openAtRunEnd << m_logind->inhibitorOpen(0); });
 
         startFrozenRun();
         QTRY_VERIFY(m_w.form->runner()->guard()->isHeld());
@@ -161,13 +162,15 @@ private slots:
         if (how == "close") {
             m_w.answers << QMessageBox::Yes;
             m_w.form->closeBtn->click();
-            QCOMPARE(openAtJobEnd, QList<bool>{false});
             QCOMPARE(finished.size(), 0);
         } else {
             thaw();
             QVERIFY(finished.wait(60000));
         }
         QCOMPARE(m_w.jobs()->text(0, JobList::StatusColumn), status);
+        // Let go once, by the run's one end.
+        QCOMPARE(openAtRunEnd, QList<bool>{false});
+        QCOMPARE(m_w.log->text().count("Shutdown and sleep guard released."), 1);
         QVERIFY(!m_logind->inhibitorOpen(0));
         QCOMPARE(m_logind->inhibitorCount(), 1);
         QVERIFY(m_w.log->text().contains("Shutdown and sleep guard released."));

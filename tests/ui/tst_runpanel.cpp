@@ -112,7 +112,8 @@ private slots:
         answers << QMessageBox::Yes;
         ask();
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(runner->state(), RunController::State::Idle);
+        // The window does not wait for the encoder: the run ends once it has exited.
+        QTRY_COMPARE(runner->state(), RunController::State::Idle);
         QCOMPARE(jobs->state(0).kind, JobState::Ready);
         QCOMPARE(window->windowTitle(), QStringLiteral("Clipwright"));
         QVERIFY(c.start->isEnabled());

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Gives a file a new name in one step, never over another file: when `to` is taken (by a file,
+// a folder or a dangling link) nothing changes. Readers see the file under the old name or the
+// new one, never under both or neither for longer than the two links of a fallback last. False
+// with the system's reason in `error` when the file was not moved.
+bool MoveFileNoReplace(const QString &from, const QString &to, QString *error = nullptr);
+
+// Which file a path names now (its device and inode), so that a file put in another's place
+// under the same name is told apart; empty when the path names no file.
+QByteArray FileIdentity(const QString &path);
