@@ -144,4 +144,70 @@ ff -i video_only.mp4 -c copy -aspect 16:9 container_shape.mkv
 printf '<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" mediaPresentationDuration="PT4S" profiles="urn:mpeg:dash:profile:isoff-on-demand:2011"><Period><AdaptationSet mimeType="video/mp4"><Representation id="1" bandwidth="1000"><BaseURL>file:%s</BaseURL></Representation></AdaptationSet></Period></MPD>\n' \
   "$PWD/av_640x480.mp4" > manifest_naming_another.mp4
 
+# Mono sound from every kind of decoder (1 s each, the same tone at a known level): decoders that
+# give integer samples and ones that give floating point must all come out at that level
+mono="sine=frequency=1000:duration=1:sample_rate=48000,volume=0.25"
+ff -f lavfi -i "$mono" -ac 1 -c:a aac mono_aac.m4a
+ff -f lavfi -i "$mono" -ac 1 -c:a libmp3lame mono_mp3.mp3
+ff -f lavfi -i "$mono" -ac 1 -c:a flac -sample_fmt s16 mono_flac16.flac
+ff -f lavfi -i "$mono" -ac 1 -c:a flac -sample_fmt s32 mono_flac24.flac
+ff -f lavfi -i "$mono" -ac 1 -c:a pcm_s16le mono_s16.wav
+ff -f lavfi -i "$mono" -ac 1 -c:a pcm_s24le mono_s24.wav
+ff -f lavfi -i "$mono" -ac 1 -c:a mp2 mono_mp2.mp2
+ff -f lavfi -i "$mono" -ac 1 -c:a ac3 mono_ac3.ac3
+ff -f lavfi -i "$mono" -ac 1 -c:a libopus mono_opus.opus
+ff -f lavfi -i "$mono" -ac 1 -c:a libvorbis mono_vorbis.ogg
+ff -f lavfi -i "$mono" -ac 1 -c:a wmav2 mono_wma.wma
+# ... with a DV-like picture: PCM in AVI beside the video, as camcorders record it
+ff -f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -f lavfi -i "$mono" -ac 1 -c:v mpeg4 -c:a pcm_s16le -shortest \
+   mono_pcm_video.avi
+# stereo with a different tone and level on each side, and 5.1 with a different tone in each
+# channel, for the sound that must stay as it was
+ff -f lavfi -i "sine=frequency=500:duration=1,volume=0.25" -f lavfi -i "sine=frequency=900:duration=1,volume=0.5" \
+   -filter_complex "[0][1]join=inputs=2:channel_layout=stereo" -c:a flac stereo_tones.flac
+ff -f lavfi -i "sine=frequency=300:duration=1" -f lavfi -i "sine=frequency=500:duration=1" \
+   -f lavfi -i "sine=frequency=700:duration=1" -f lavfi -i "sine=frequency=900:duration=1" \
+   -f lavfi -i "sine=frequency=1100:duration=1" -f lavfi -i "sine=frequency=1300:duration=1" \
+   -filter_complex "[0][1][2][3][4][5]join=inputs=6:channel_layout=5.1,volume=2" -c:a flac surround_5.1.flac
+
+# What a phone writes about a recording beside its picture and sound: an iPhone-like QuickTime file
+# (Apple's own keys, and fields a conversion makes false: encoder, handler names, a bit rate), and
+# an Android-like MP4 (its location in the user data)
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v libx264 -preset ultrafast \
+   -c:a aac -shortest -movflags use_metadata_tags \
+   -metadata creation_time=2024-07-14T10:11:12.000000Z \
+   -metadata com.apple.quicktime.creationdate=2024-07-14T12:11:12+0200 \
+   -metadata com.apple.quicktime.location.ISO6709=+48.8584+002.2945+035.000/ \
+   -metadata com.apple.quicktime.make=Apple -metadata "com.apple.quicktime.model=iPhone 12" \
+   -metadata com.apple.quicktime.software=17.1 -metadata "title=Holiday at the tower" \
+   -metadata "comment=Taken from the second floor" -metadata "encoder=Camera encoder 1.0" -metadata BPS=123456 \
+   -metadata:s:v "handler_name=Core Media Video" -metadata:s:a "handler_name=Core Media Audio" \
+   -metadata:s:a language=fra phone_recording.mov
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v libx264 -preset ultrafast \
+   -c:a aac -shortest -movflags use_metadata_tags -metadata creation_time=2023-03-05T08:09:10.000000Z \
+   -metadata location=+35.6586+139.7454/ \
+   -metadata com.android.version=13 -metadata com.android.manufacturer=Google -metadata "com.android.model=Pixel 7" \
+   -metadata:s:v handler_name=VideoHandle android_recording.mp4
+
+# Subtitles: a default text track and another, in Matroska; and one marked forced
+printf '1\n00:00:00,000 --> 00:00:01,500\nHello\n' > subtitle_eng.srt
+printf '1\n00:00:00,000 --> 00:00:01,500\nBonjour\n' > subtitle_fra.srt
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -f lavfi -i sine=duration=2 -i subtitle_eng.srt \
+   -i subtitle_fra.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast -c:a aac -c:s:0 srt -c:s:1 ass \
+   -metadata:s:s:0 language=eng -metadata:s:s:1 language=fra -disposition:s:0 default -disposition:s:1 0 \
+   subtitles_default.mkv
+ff -i subtitles_default.mkv -map 0 -c copy -disposition:s:0 0 -disposition:s:1 forced subtitles_forced.mkv
+rm subtitle_eng.srt subtitle_fra.srt
+
+# Lengths: half a second (a length that shows as 00:00:00 but is one), a still picture and a
+# sound file without a single sample (no length at all)
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.5 -f lavfi -i sine=duration=0.5 -c:v libx264 -preset ultrafast \
+   -c:a aac -shortest clip_0.5s.mp4
+ff -f lavfi -i testsrc2=size=64x48 -frames:v 1 still_picture.png
+ff -f lavfi -i anullsrc=r=44100:cl=mono -t 0 no_samples.wav
+# pictures too small for a deinterlacer: 2x2 and 8x6 (its colour planes 4x3)
+ff -f lavfi -i testsrc2=size=2x2:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v libx264 -pix_fmt yuv420p \
+   -preset ultrafast -c:a aac -shortest tiny_2x2.mp4
+ff -f lavfi -i testsrc2=size=8x6:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p -preset ultrafast tiny_8x6.mp4
+
 touch .stamp

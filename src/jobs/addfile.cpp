@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -75,6 +76,22 @@ AddOutcome ProbeCannotStart(const QString &name)
 
 namespace {
 
+// A clip shorter than a second has the clock text "00:00:00" and still a length: the probe's
+// hundredths ("Duration: 00:00:00.50") tell it from a file with none. Only the encoder's own
+// "Duration:" line counts, not one inside a quoted file name.
+bool LengthUnderOneSecond(const QString &probeOutput)
+{
+    static const QRegularExpression shortLength(QStringLiteral("^\\s*Duration: 00:00:00\\.(\\d\\d)"));
+    for (const QStringView line : QStringView(probeOutput).split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("Duration:")) || line.trimmed().startsWith(QLatin1String("Input #"))
+            || line.trimmed().startsWith(QLatin1String("Output #")))
+            continue;
+        const auto m = shortLength.match(line.toString());
+        return m.hasMatch() && m.captured(1) != QLatin1String("00");
+    }
+    return false;
+}
+
 // Why a probe's output turned a file down: the tool's own "Error:" line, or what was missing.
 QString ProbeRejectionReason(const QString &probeOutput, const ProbeResult &result)
 {
@@ -101,7 +118,10 @@ AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool h
     const QString fileName = QFileInfo(name).fileName();
 
     const ProbeResult result = ParseProbeOutput(out.probeOutput);
-    if (hung || (!out.probeOutput.isEmpty() && result.rejected)) {
+    const bool rejected = result.rejected
+        && !(result.rejectWord.isEmpty() && result.duration == QLatin1String("00:00:00")
+             && LengthUnderOneSecond(out.probeOutput));
+    if (hung || (!out.probeOutput.isEmpty() && rejected)) {
         out.kind = AddOutcome::Rejected;
         out.message = QStringLiteral("Video or audio file: ") + quoted + QStringLiteral("  is not valid and fails to load. ");
         out.reason = hung ? QStringLiteral("Reading the file did not finish in time, so it was given up.")

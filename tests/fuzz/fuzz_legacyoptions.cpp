@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!format)
         return 0;
     FUZZ_CHECK(KnownMuxers.contains(format->muxer));
-    const QStringList args = ffmpegArguments(r, *format, chooseEncoding(r, *format, nullptr), InputUrl, OutputUrl);
+    const QStringList args = ffmpegArguments(r, *format, chooseEncoding(r, *format, nullptr), InputUrl,
+                                                 QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), OutputUrl);
 
     FUZZ_CHECK(args.count(InputUrl) == 1 && args.count(OutputUrl) == 1);
     const qsizetype input = args.indexOf(InputUrl);

@@ -3,6 +3,8 @@
 // Shared helpers of the convcore tests: run the built tool for real, and look at what it made
 // with ffprobe and ffmpeg.
 
+#include "jobs/encodercommand.h"
+#include "jobs/startrecord.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +102,62 @@ inline QStringList conversion(const QString &src, const QString &middle, const Q
     return QStringList{QStringLiteral("-y"), QStringLiteral("-i"), src} + words(middle) + QStringList{out};
 }
 
+// A job as the add path leaves it: H.264 at a bit rate high enough that the encoder's losses do
+// not hide what is measured.
+inline TStartRecord Job(const QString &source, int sourceWidth, int sourceHeight, const QString &size, int zoomMode,
+                        const QString &output)
+{
+    TStartRecord job;
+    job.SourceFile = TestSupport::fixture(source);
+    job.StartTime = QStringLiteral("00:00:00");
+    job.ClipLength = QStringLiteral("00:00:01");
+    job.VideoCodec = QStringLiteral("h264");
+    job.VideoBitRate = QStringLiteral("4000 kbps");
+    job.FrameRate = QStringLiteral("Auto");
+    job.AudioCodec = QStringLiteral("libfaac");
+    job.Channels = QStringLiteral("2 Channels Stereo");
+    job.SampleRate = QStringLiteral("44100 Hz");
+    job.AudioBitRate = QStringLiteral("128 kbps");
+    job.SourceWidth = sourceWidth;
+    job.SourceHeight = sourceHeight;
+    job.VideoSize = size;
+    job.ZoomMode = zoomMode;
+    job.Volume = 100;
+    job.OutputFile = output;
+    job.OutputExt = QLatin1Char('.') + QFileInfo(output).suffix();
+    return job;
+}
+
+// Converts the job with the command the program builds for it.
+inline Run Convert(TStartRecord &job)
+{
+    const QSettings ini(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"), QSettings::IniFormat);
+    const ToolCommand cmd = BuildEncoderCommand(job, ini.value(QStringLiteral("Tools/AccessToken")).toString());
+    return runProgram(tool(), cmd.arguments());
+}
+
+// The probe the program runs when a file is added (it keeps what it learns for the conversion).
+inline Run ProbeAsAdded(const QString &source)
+{
+    QTemporaryDir scratch;
+    return run({QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-t"), QStringLiteral("0.001"),
+                scratch.filePath(QStringLiteral("inadd.wmv"))});
+}
+
+// The job's source probed as the program does when it is added, or else replaced by a copy in
+// `folder` that no probe has seen (a file of its own, so nothing kept of the original applies).
+inline bool AddedOrNot(TStartRecord &job, bool probed, const QString &folder)
+{
+    if (probed)
+        return ProbeAsAdded(job.SourceFile).succeeded();
+    const QString copy = folder + QStringLiteral("/unprobed-") + QFileInfo(job.SourceFile).fileName();
+    QFile::remove(copy);
+    if (!QFile::copy(job.SourceFile, copy))
+        return false;
+    job.SourceFile = copy;
+    return true;
+}
+
 inline QJsonObject probe(const QString &file)
 {
     QProcess p;
@@ -155,6 +214,25 @@ inline double meanVolume(const QString &file)
     if (!m.hasMatch())
         return qQNaN();
     return m.captured(1) == QLatin1String("-inf") ? -1000 : m.captured(1).toDouble();
+}
+
+// RMS level of each channel in dB.
+inline QList<double> ChannelLevels(const QString &file)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-i"),
+                                       file, QStringLiteral("-vn"), QStringLiteral("-af"),
+                                       QStringLiteral("astats=measure_overall=none:measure_perchannel=RMS_level"),
+                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression re(QStringLiteral("RMS level dB: (-?[0-9.]+|-inf)"));
+    QList<double> levels;
+    for (auto it = re.globalMatch(QString::fromUtf8(p.readAll())); it.hasNext();) {
+        const QString v = it.next().captured(1);
+        levels << (v == QLatin1String("-inf") ? -1000 : v.toDouble());
+    }
+    return levels;
 }
 
 // The words the program takes for a failure.

@@ -5,10 +5,7 @@
 // and HDR sources get the same repair.
 
 #include "convcoretest.h"
-#include "jobs/encodercommand.h"
-#include "jobs/startrecord.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace ConvcoreTest;
@@ -21,40 +18,6 @@ const QString kSlidingBars = QStringLiteral(
     "color=c=gray:s=1440x576:r=1:d=1,format=yuv420p,"
     "geq=lum='128+90*sin(2*PI*X/90)*cos(PI*Y/H)':cb='128+60*sin(2*PI*X/150)':cr='128+60*cos(PI*Y/H)',"
     "fps=25,crop=720:576:x='mod(400*t,720)':y=0");
-
-// A job as the add path leaves it: H.264 at a bit rate high enough that the encoder's losses do
-// not hide what is measured.
-TStartRecord Job(const QString &source, int sourceWidth, int sourceHeight, const QString &size, int zoomMode,
-                 const QString &output)
-{
-    TStartRecord job;
-    job.SourceFile = TestSupport::fixture(source);
-    job.StartTime = QStringLiteral("00:00:00");
-    job.ClipLength = QStringLiteral("00:00:01");
-    job.VideoCodec = QStringLiteral("h264");
-    job.VideoBitRate = QStringLiteral("4000 kbps");
-    job.FrameRate = QStringLiteral("Auto");
-    job.AudioCodec = QStringLiteral("libfaac");
-    job.Channels = QStringLiteral("2 Channels Stereo");
-    job.SampleRate = QStringLiteral("44100 Hz");
-    job.AudioBitRate = QStringLiteral("128 kbps");
-    job.SourceWidth = sourceWidth;
-    job.SourceHeight = sourceHeight;
-    job.VideoSize = size;
-    job.ZoomMode = zoomMode;
-    job.Volume = 100;
-    job.OutputFile = output;
-    job.OutputExt = QStringLiteral(".mp4");
-    return job;
-}
-
-// Converts the job with the command the program builds for it.
-Run Convert(TStartRecord &job)
-{
-    const QSettings ini(TestSupport::binDir() + QStringLiteral("/Config/clipwright.ini"), QSettings::IniFormat);
-    const ToolCommand cmd = BuildEncoderCommand(job, ini.value(QStringLiteral("Tools/AccessToken")).toString());
-    return runProgram(tool(), cmd.arguments());
-}
 
 // What ffmpeg prints for a filter graph that ends in a null output.
 QString ffmpegReport(const QStringList &args)
@@ -94,20 +57,6 @@ double MeanSaturation(const QString &file, const QStringList &input = {})
     return n ? sum / n : qQNaN();
 }
 
-// RMS level of each channel in dB.
-QList<double> ChannelLevels(const QString &file)
-{
-    const QString report = ffmpegReport({QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-af"),
-                                         QStringLiteral("astats=measure_overall=none:measure_perchannel=RMS_level")});
-    static const QRegularExpression re(QStringLiteral("RMS level dB: (-?[0-9.]+|-inf)"));
-    QList<double> levels;
-    for (auto it = re.globalMatch(report); it.hasNext();) {
-        const QString v = it.next().captured(1);
-        levels << (v == QLatin1String("-inf") ? -1000 : v.toDouble());
-    }
-    return levels;
-}
-
 QString Tags(const QJsonObject &video)
 {
     return QStringList{video.value(QStringLiteral("color_primaries")).toString(),
@@ -132,7 +81,10 @@ private slots:
     void hdrToSdr();
     void colourTags_data();
     void colourTags();
+    void monoKeepsItsLevel_data();
     void monoKeepsItsLevel();
+    void stereoAndSurroundAsBefore_data();
+    void stereoAndSurroundAsBefore();
     void snapshotRepaired_data();
     void snapshotRepaired();
 
@@ -266,12 +218,28 @@ void TestConvcoreCamera::colourTags()
     QCOMPARE(Tags(stream(probe(job.OutputFile), QStringLiteral("video"))), tags);
 }
 
+void TestConvcoreCamera::monoKeepsItsLevel_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("probed"); // added first, as the program does, or converted straight away
+    // Decoders that give floating-point samples and ones that give integers (FLAC, PCM) alike.
+    for (const char *source : {"mono_tone.mp4", "mono_aac.m4a", "mono_mp3.mp3", "mono_flac16.flac", "mono_flac24.flac",
+                               "mono_s16.wav", "mono_s24.wav", "mono_mp2.mp2", "mono_ac3.ac3", "mono_opus.opus",
+                               "mono_vorbis.ogg", "mono_wma.wma", "mono_pcm_video.avi"})
+        QTest::addRow("%s", source) << source << true;
+    QTest::newRow("FLAC, never probed") << "mono_flac16.flac" << false;
+    QTest::newRow("PCM beside video, never probed") << "mono_pcm_video.avi" << false;
+}
+
 void TestConvcoreCamera::monoKeepsItsLevel()
 {
-    TStartRecord job = Job(QStringLiteral("mono_tone.mp4"), 160, 120, QStringLiteral("160*120"), ZoomFullScreen,
+    QFETCH(QString, fixture);
+    QFETCH(bool, probed);
+    TStartRecord job = Job(fixture, 160, 120, QStringLiteral("160*120"), ZoomFullScreen,
                            m_dir.filePath(QStringLiteral("mono.mp4")));
-    job.ClipLength = QStringLiteral("00:00:02");
+    job.ClipLength = QStringLiteral("00:00:01");
     QFile::remove(job.OutputFile);
+    QVERIFY(AddedOrNot(job, probed, m_dir.path()));
     const Run r = Convert(job);
     QVERIFY2(r.succeeded(), r.describe().constData());
     QCOMPARE(stream(probe(job.OutputFile), QStringLiteral("audio")).value(QStringLiteral("channels")).toInt(), 2);
@@ -282,6 +250,38 @@ void TestConvcoreCamera::monoKeepsItsLevel()
     QCOMPARE(written.size(), 2);
     for (double level : written) // ffmpeg's own upmix gives 3 dB less
         QVERIFY2(qAbs(level - source[0]) <= 0.5, qPrintable(QStringLiteral("%1 against %2 dB").arg(level).arg(source[0])));
+}
+
+void TestConvcoreCamera::stereoAndSurroundAsBefore_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("stereo, a tone and level on each side") << "stereo_tones.flac";
+    QTest::newRow("5.1, mixed down") << "surround_5.1.flac";
+}
+
+void TestConvcoreCamera::stereoAndSurroundAsBefore()
+{
+    QFETCH(QString, source);
+    TStartRecord job = Job(source, 0, 0, QStringLiteral("160*120"), ZoomFullScreen, m_dir.filePath(QStringLiteral("sound.mp4")));
+    QFile::remove(job.OutputFile);
+    QVERIFY(ProbeAsAdded(job.SourceFile).succeeded());
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+
+    // What ffmpeg's own mix to two channels gives, as every conversion did before.
+    const QString reference = m_dir.filePath(QStringLiteral("reference.m4a"));
+    QVERIFY(runProgram(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), job.SourceFile,
+                        QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"),
+                        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), reference})
+                .succeeded());
+    const QList<double> expected = ChannelLevels(reference);
+    const QList<double> written = ChannelLevels(job.OutputFile);
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(expected.size(), 2);
+    for (int c = 0; c < 2; ++c)
+        QVERIFY2(qAbs(written[c] - expected[c]) <= 0.1,
+                 qPrintable(QStringLiteral("channel %1: %2 against %3 dB").arg(c).arg(written[c]).arg(expected[c])));
 }
 
 void TestConvcoreCamera::snapshotRepaired_data()

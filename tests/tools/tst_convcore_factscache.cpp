@@ -55,6 +55,8 @@ void TestConvcoreFactsCache::firstRunRight_data()
     QTest::newRow("file changed since the probe") << "av_640x480.mp4" << "probe,touch" << 2 << "smpte170m";
     QTest::newRow("damaged entry") << "av_640x480.mp4" << "probe,damage" << 2 << "smpte170m";
     QTest::newRow("entry says HD") << "av_640x480.mp4" << "probe,lie" << 2 << "smpte170m";
+    // A number no 64-bit integer holds, where one is read into such an integer.
+    QTest::newRow("bit rate beyond 2^63") << "av_640x480.mp4" << "probe,huge" << 2 << "smpte170m";
 }
 
 void TestConvcoreFactsCache::firstRunRight()
@@ -94,13 +96,19 @@ void TestConvcoreFactsCache::firstRunRight()
         const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
     }
-    if (steps.contains(QLatin1String("damage")) || steps.contains(QLatin1String("lie"))) {
+    if (steps.contains(QLatin1String("damage")) || steps.contains(QLatin1String("lie"))
+        || steps.contains(QLatin1String("huge"))) {
         QFile f(entry);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
         f.close();
         if (steps.contains(QLatin1String("damage"))) {
             bytes.truncate(bytes.size() / 2);
+        } else if (steps.contains(QLatin1String("huge"))) {
+            static const QRegularExpression bitRate(QStringLiteral("\"bitRate\":[0-9.e+]+"));
+            QString text = QString::fromUtf8(bytes);
+            QVERIFY(text.contains(bitRate));
+            bytes = text.replace(bitRate, QStringLiteral("\"bitRate\":1e19")).toUtf8();
         } else {
             QVERIFY(bytes.contains("\"storedHeight\":480"));
             bytes.replace("\"storedHeight\":480", "\"storedHeight\":1080");

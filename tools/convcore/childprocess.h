@@ -8,7 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
-// A helper program (ffmpeg, ffprobe) started by argument list, never through a shell. It dies
+// A helper program (ffmpeg) started by argument list, never through a shell. It dies
 // with convcore: the kernel kills it when we end, whatever ends us (SIGKILL included).
 class ChildProcess
 {

@@ -11,11 +11,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 constexpr qint64 kLargestEntry = 64 * 1024;
 constexpr int kMostStreams = 256;
 constexpr qint64 kKeptDays = 31;
+// Larger than any length in seconds, rate or bit rate a file states (a bit rate of 10^15 is a
+// petabit a second), and well inside a 64-bit integer.
+constexpr double kLargestNumber = 1e15;
 
 QString folderOr(const QString &folder)
 {
@@ -54,6 +59,10 @@ QJsonObject streamToJson(const MediaFacts::Stream &s)
         {QStringLiteral("sampleRate"), s.sampleRate},
         {QStringLiteral("channels"), s.channels},
         {QStringLiteral("coverPicture"), s.coverPicture},
+        {QStringLiteral("defaultTrack"), s.defaultTrack},
+        {QStringLiteral("forced"), s.forced},
+        {QStringLiteral("language"), s.language},
+        {QStringLiteral("creationTime"), s.creationTime},
         {QStringLiteral("fieldOrder"), s.fieldOrder},
         {QStringLiteral("colorPrimaries"), s.colorPrimaries},
         {QStringLiteral("colorTransfer"), s.colorTransfer},
@@ -63,7 +72,8 @@ QJsonObject streamToJson(const MediaFacts::Stream &s)
     };
 }
 
-// Every member present with its type; a number that is not a whole one where one is needed
+// Every member present with its type; a number that is not a whole one where one is needed, or
+// one beyond what any file has (which could not even be held in the type it is read into),
 // makes the entry unusable.
 class Reader
 {
@@ -82,7 +92,7 @@ public:
     double number(const char *name)
     {
         const QJsonValue v = m_o.value(QLatin1String(name));
-        if (!v.isDouble() || !(v.toDouble() >= 0))
+        if (!v.isDouble() || !(v.toDouble() >= 0 && v.toDouble() <= kLargestNumber))
             ok = false;
         return ok ? v.toDouble() : 0;
     }
@@ -136,6 +146,10 @@ QByteArray toJson(const MediaFacts &facts)
         o.insert(QStringLiteral("duration"), *facts.duration);
     if (facts.bitRate)
         o.insert(QStringLiteral("bitRate"), double(*facts.bitRate));
+    QJsonObject tags;
+    for (auto it = facts.tags.cbegin(); it != facts.tags.cend(); ++it)
+        tags.insert(it.key(), *it);
+    o.insert(QStringLiteral("tags"), tags);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -149,8 +163,10 @@ std::optional<MediaFacts> fromJson(const QByteArray &json)
     MediaFacts facts;
     facts.formatName = top.text("formatName");
     facts.durationGuessed = top.flag("durationGuessed");
-    facts.start = o.value(QStringLiteral("start")).toDouble();
-    if (!o.value(QStringLiteral("start")).isDouble())
+    // The first time stamp may lie before zero.
+    const QJsonValue start = o.value(QStringLiteral("start"));
+    facts.start = start.toDouble();
+    if (!start.isDouble() || !(std::fabs(facts.start) <= kLargestNumber))
         top.ok = false;
     if (o.contains(QStringLiteral("duration")))
         facts.duration = top.number("duration");
@@ -159,6 +175,14 @@ std::optional<MediaFacts> fromJson(const QByteArray &json)
     const QJsonArray streams = o.value(QStringLiteral("streams")).toArray();
     if (!top.ok || !o.value(QStringLiteral("streams")).isArray() || streams.size() > kMostStreams)
         return std::nullopt;
+    if (!o.value(QStringLiteral("tags")).isObject())
+        return std::nullopt;
+    const QJsonObject tags = o.value(QStringLiteral("tags")).toObject();
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+        if (!it->isString() || !isRecordingTag(it.key()))
+            return std::nullopt;
+        facts.tags.insert(it.key(), it->toString());
+    }
     for (const QJsonValue &v : streams) {
         const QJsonObject so = v.toObject();
         Reader r(so);
@@ -177,6 +201,10 @@ std::optional<MediaFacts> fromJson(const QByteArray &json)
         s.sampleRate = r.whole("sampleRate");
         s.channels = r.whole("channels");
         s.coverPicture = r.flag("coverPicture");
+        s.defaultTrack = r.flag("defaultTrack");
+        s.forced = r.flag("forced");
+        s.language = r.text("language");
+        s.creationTime = r.text("creationTime");
         s.fieldOrder = r.text("fieldOrder");
         s.colorPrimaries = r.text("colorPrimaries");
         s.colorTransfer = r.text("colorTransfer");

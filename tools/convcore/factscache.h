@@ -13,8 +13,10 @@
 // colour tags for ffmpeg's first run, instead of learning them from ffmpeg's description and
 // starting it a second time. The key is the file's identity (device, inode, size, modification
 // and change times): a file changed since is another key. Only a first guess: ffmpeg's own
-// description of the input still decides, so a stale or broken entry costs a second start, never
-// a wrong output. Kept in a private folder of the account's cache; an entry not probed again for a month goes.
+// description of the input, which it gives before it encodes anything, is checked against it
+// whenever ffmpeg gives one, so a stale or broken entry costs a second start, never a wrong
+// output (a demuxer name this ffmpeg does not know costs a second start too). Kept in a private folder of the
+// account's cache; an entry not probed again for a month goes.
 namespace FactsCache {
 
 // The file name of the entry for a file with these attributes.

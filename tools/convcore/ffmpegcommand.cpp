@@ -77,6 +77,74 @@ bool writesVideo(const OutputFormat &f)
     return f.holdsVideo && !f.image;
 }
 
+// Subtitles made of text, which an MP4 (as mov_text) or Matroska file can hold; the others are
+// pictures (DVD, Blu-ray, DVB) or captions inside the video.
+bool isTextSubtitle(const QString &codec)
+{
+    static const QStringList text{
+        QStringLiteral("subrip"), QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("ssa"),
+        QStringLiteral("mov_text"), QStringLiteral("webvtt"), QStringLiteral("text"), QStringLiteral("microdvd"),
+        QStringLiteral("subviewer"), QStringLiteral("subviewer1"), QStringLiteral("sami"), QStringLiteral("jacosub"),
+        QStringLiteral("mpl2"), QStringLiteral("pjs"), QStringLiteral("realtext"), QStringLiteral("stl"),
+        QStringLiteral("vplayer")};
+    return text.contains(codec);
+}
+
+bool carriesTextSubtitles(const OutputFormat &f)
+{
+    return writesVideo(f) && (f.movFamily || f.muxer == QLatin1String("matroska"));
+}
+
+// The subtitle track an output keeps: the first text track marked default or forced.
+const MediaFacts::Stream *keptSubtitle(const OutputFormat &f, const MediaFacts &facts)
+{
+    if (!carriesTextSubtitles(f))
+        return nullptr;
+    for (const MediaFacts::Stream &s : facts.streams)
+        if (s.type == QLatin1String("subtitle") && isTextSubtitle(s.codec) && (s.defaultTrack || s.forced))
+            return &s;
+    return nullptr;
+}
+
+// A track's language and date, for the output stream of that kind ("v", "a", "s").
+void keepTrackTags(QStringList &metadata, const QString &kind, const MediaFacts::Stream *s)
+{
+    if (!s)
+        return;
+    const QString option = QStringLiteral("-metadata:s:%1:0").arg(kind);
+    if (!s->language.isEmpty())
+        metadata << option << QStringLiteral("language=") + s->language;
+    if (!s->creationTime.isEmpty())
+        metadata << option << QStringLiteral("creation_time=") + s->creationTime;
+}
+
+KeptRecording keptRecording(const OutputFormat &f, const MediaFacts &facts)
+{
+    // Tags iTunes-style MP4 metadata (and QuickTime's own, for .mov) holds; any other needs
+    // QuickTime's key list, which then holds them all.
+    static const QStringList plain{QStringLiteral("creation_time"), QStringLiteral("date"), QStringLiteral("location"),
+                                   QStringLiteral("title"), QStringLiteral("comment"), QStringLiteral("description")};
+    static const QStringList plainInMov{QStringLiteral("make"), QStringLiteral("model")};
+    KeptRecording k;
+    for (auto it = facts.tags.cbegin(); it != facts.tags.cend(); ++it) {
+        k.metadata << QStringLiteral("-metadata") << it.key() + QLatin1Char('=') + *it;
+        if (f.movFamily && !plain.contains(it.key()) && !(f.muxer == QLatin1String("mov") && plainInMov.contains(it.key())))
+            k.deviceKeys = true;
+    }
+    keepTrackTags(k.metadata, QStringLiteral("v"), f.holdsVideo ? facts.video() : nullptr);
+    keepTrackTags(k.metadata, QStringLiteral("a"), f.holdsAudio ? facts.audio() : nullptr);
+    if (const MediaFacts::Stream *s = keptSubtitle(f, facts)) {
+        k.subtitle = s->index;
+        k.subtitleCodec = f.movFamily ? QStringLiteral("mov_text")
+            : s->codec == QLatin1String("ass") || s->codec == QLatin1String("ssa") ? QStringLiteral("ass")
+                                                                                   : QStringLiteral("srt");
+        k.subtitleDisposition = s->defaultTrack && s->forced ? QStringLiteral("default+forced")
+            : s->defaultTrack ? QStringLiteral("default") : QStringLiteral("forced");
+        keepTrackTags(k.metadata, QStringLiteral("s"), s);
+    }
+    return k;
+}
+
 } // namespace
 
 QString videoEncoder(const LegacyRequest &r, const OutputFormat &f)
@@ -115,6 +183,11 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
         if (facts && writesVideo(f)) // a picture file's colours are plain RGB
             c.colour = colourWritten(*facts, c.repair);
     }
+    if (facts && !f.image) {
+        const MediaFacts::Stream *audio = facts->audio();
+        c.monoToStereo = f.holdsAudio && audio && audio->channels == 1 && r.channels == 2;
+        c.kept = keptRecording(f, *facts);
+    }
     return c;
 }
 
@@ -144,7 +217,6 @@ PictureRepair pictureRepair(const MediaFacts &facts)
     const MediaFacts::Stream *v = facts.video();
     if (!v)
         return repair;
-
     // Uncompressed fields that the file says are there: deinterlaced all through, the field
     // order taken from the file ("tb" is coded top first but shown bottom first).
     const QString &order = v->fieldOrder;
@@ -152,6 +224,11 @@ PictureRepair pictureRepair(const MediaFacts &facts)
         repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=tff:deint=all");
     else if (unmarkedFields(v->codec) && (order == QLatin1String("bb") || order == QLatin1String("tb")))
         repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=bff:deint=all");
+    // bwdif refuses a picture with a plane under 3 columns or 4 lines: its colour planes are a
+    // half or a quarter of its size, and a turn swaps columns and lines. Such a picture has no
+    // fields worth weaving apart.
+    if (std::min(v->storedWidth, v->storedHeight) < 16)
+        repair.deinterlace.clear();
 
     // HLG and PQ to BT.709 SDR. Linear light with BT.2408's reference white (203 cd/m2, where
     // HDR cameras put a white wall) as SDR white, so skin and mid-tones keep the level they
@@ -185,7 +262,7 @@ ColourTags colourWritten(const MediaFacts &facts, const PictureRepair &repair)
     if (!hd)
         tags.primaries = tags.transfer = tags.matrix = QStringLiteral("smpte170m");
 
-    // Names ffmpeg's colour options take, as ffprobe and ffmpeg's stream line spell them; any
+    // Names ffmpeg's colour options take, as libavutil and ffmpeg's stream line spell them; any
     // other (a reserved value, a newer name) counts as not stated.
     static const QStringList primaries{
         QStringLiteral("bt709"), QStringLiteral("bt470m"), QStringLiteral("bt470bg"), QStringLiteral("smpte170m"),
@@ -201,7 +278,7 @@ ColourTags colourWritten(const MediaFacts &facts, const PictureRepair &repair)
         QStringLiteral("smpte240m"), QStringLiteral("bt2020nc"), QStringLiteral("bt2020c")};
     if (primaries.contains(v->colorPrimaries))
         tags.primaries = v->colorPrimaries;
-    // ffprobe calls the two old gamma curves after the systems that use them; the option takes
+    // libavutil calls the two old gamma curves after the systems that use them; the option takes
     // their own names.
     if (v->colorTransfer == QLatin1String("bt470m"))
         tags.transfer = QStringLiteral("gamma22");
@@ -211,7 +288,7 @@ ColourTags colourWritten(const MediaFacts &facts, const PictureRepair &repair)
         tags.transfer = v->colorTransfer;
     // RGB pictures become YUV with the BT.601 matrix (ffmpeg's scaler's own), whatever their size.
     const QString &fmt = v->pixelFormat;
-    const bool rgb = v->colorSpace == QLatin1String("rgb") || fmt.startsWith(QLatin1String("rgb"))
+    const bool rgb = v->colorSpace == QLatin1String("gbr") || fmt.startsWith(QLatin1String("rgb"))
         || fmt.startsWith(QLatin1String("bgr")) || fmt.startsWith(QLatin1String("gbr"))
         || fmt.startsWith(QLatin1String("argb")) || fmt.startsWith(QLatin1String("abgr"))
         || fmt.startsWith(QLatin1String("0rgb")) || fmt.startsWith(QLatin1String("0bgr"))
@@ -277,7 +354,7 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
 }
 
 QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const EncodeChoices &choices,
-                            const QString &inputUrl, const QString &outputUrl)
+                            const QString &inputUrl, const QString &inputFormats, const QString &outputUrl)
 {
     QStringList a{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
                   QStringLiteral("-loglevel"), QStringLiteral("level+info"), QStringLiteral("-nostats"),
@@ -286,12 +363,18 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
     // Seeking before -i is exact when transcoding, and fast.
     if (r.start && *r.start > 0)
         a << QStringLiteral("-ss") << seconds(*r.start);
+    // The input is read as the probe reads it: from its one file, by a reader that opens nothing
+    // the file names (a file replaced by a playlist after it was added is refused).
+    a << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-format_whitelist")
+      << inputFormats;
     a << QStringLiteral("-i") << inputUrl;
     // "V" skips cover pictures; "?" lets a file without that kind of stream through.
     if (f.holdsVideo)
         a << QStringLiteral("-map") << QStringLiteral("0:V:0?");
     if (f.holdsAudio && !f.image)
         a << QStringLiteral("-map") << QStringLiteral("0:a:0?");
+    if (choices.kept.subtitle >= 0)
+        a << QStringLiteral("-map") << QStringLiteral("0:%1").arg(choices.kept.subtitle);
     if (f.image) {
         a << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-update") << QStringLiteral("1")
           << QStringLiteral("-c:v") << f.imageCodec;
@@ -336,24 +419,52 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             a << QStringLiteral("-ar") << QString::number(r.sampleRate);
         QStringList audioFilters;
         // ffmpeg's own mono-to-stereo mix keeps the power, 3 dB down in each channel; a mono
-        // recording played on two speakers should sound as loud as it was. A mono input is
-        // raised by those 3 dB before that mix (in floating point, so nothing clips on the way),
-        // and any other is left exactly as it is: ffmpeg tells the filter the channel count, so
-        // nothing has to know it beforehand.
-        if (r.channels == 2)
-            audioFilters << QStringLiteral("volume=volume='if(eq(nb_channels,1),%1,1)':precision=float")
-                                .arg(QString::number(M_SQRT2, 'g', 17));
+        // recording played on two speakers should sound as loud as it was, so its one channel
+        // goes to both as it is. That is decided from what the input is: inside the filter graph
+        // the channel count can already be two, when the conversion of integer samples (FLAC,
+        // PCM, MP2) is put before the first filter and mixes there.
+        if (choices.monoToStereo)
+            audioFilters << QStringLiteral("pan=stereo|c0=c0|c1=c0");
         if (r.volume != 100)
             audioFilters << QStringLiteral("volume=%1").arg(QString::number(r.volume / 100.0));
         if (!audioFilters.isEmpty())
             a << QStringLiteral("-af") << audioFilters.join(QLatin1Char(','));
     }
+    if (choices.kept.subtitle >= 0)
+        a << QStringLiteral("-c:s") << choices.kept.subtitleCodec << QStringLiteral("-disposition:s:0")
+          << choices.kept.subtitleDisposition;
+    // Only what stays true of the recording: not the encoder, lengths, rates, sizes, turns or
+    // handler names the input's tags state.
+    if (!f.image)
+        a << QStringLiteral("-map_metadata") << QStringLiteral("-1") << choices.kept.metadata;
     if (r.threads >= 0)
         a << QStringLiteral("-threads") << QString::number(r.threads);
     if (f.movFamily)
-        a << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+        a << QStringLiteral("-movflags")
+          << (choices.kept.deviceKeys ? QStringLiteral("+faststart+use_metadata_tags") : QStringLiteral("+faststart"));
     a << QStringLiteral("-f") << f.muxer << outputUrl;
     return a;
+}
+
+QStringList leftOutNotes(const OutputFormat &f, const MediaFacts &facts, const EncodeChoices &choices)
+{
+    QStringList notes;
+    if (f.image)
+        return notes;
+    for (const MediaFacts::Stream &s : facts.streams) {
+        if (s.coverPicture)
+            notes << QStringLiteral("Note: the cover picture (track %1) is left out").arg(s.index);
+        if (s.type != QLatin1String("subtitle") || s.index == choices.kept.subtitle)
+            continue;
+        const QString why = !carriesTextSubtitles(f) ? QStringLiteral("this type of output file holds no subtitles")
+            : !isTextSubtitle(s.codec) ? QStringLiteral("it is made of pictures; only text subtitles are kept")
+            : choices.kept.subtitle >= 0 ? QStringLiteral("one text track is kept, the first marked default or forced")
+                                         : QStringLiteral("only a text track marked default or forced is kept");
+        const QString language = s.language.isEmpty() ? QString() : QStringLiteral(", ") + Protocol::plainWord(s.language);
+        notes << QStringLiteral("Note: subtitle track %1 (%2%3) is left out: %4")
+                     .arg(s.index).arg(Protocol::plainWord(s.codec), language, why);
+    }
+    return notes;
 }
 
 QString conflictWithInput(const LegacyRequest &r, const OutputFormat &f, const MediaFacts &facts)
@@ -366,6 +477,9 @@ QString conflictWithInput(const LegacyRequest &r, const OutputFormat &f, const M
     if (r.start && facts.duration && *r.start >= *facts.duration)
         return QStringLiteral("the start time %1 is at or beyond the end of the input (%2)")
             .arg(Protocol::clockText(*r.start), Protocol::clockText(*facts.duration));
+    // A length of zero reaches the end only of an input that ends within the second it starts in.
+    if (r.length && *r.length <= 0 && !f.image && !(chooseEncoding(r, f, &facts).length > 0.0))
+        return QStringLiteral("nothing to convert: the length (-t) is zero");
     if (video && f.holdsVideo
         && (video->width - r.cropLeft - r.cropRight < 2 || video->height - r.cropTop - r.cropBottom < 2))
         return QStringLiteral("the crop amounts (top %1, bottom %2, left %3, right %4) are larger than "

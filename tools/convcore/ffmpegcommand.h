@@ -29,14 +29,29 @@ struct PictureRepair
     bool operator==(const PictureRepair &) const = default;
 };
 
+// What the recording says about itself that the output keeps: the tags that stay true (see
+// isRecordingTag), each track's language and date, and the subtitle track kept.
+struct KeptRecording
+{
+    QStringList metadata;   // ffmpeg's -metadata options with their values
+    bool deviceKeys = false; // tags that only QuickTime's key list can hold in an MP4-family file
+    int subtitle = -1;      // the input stream kept as the output's subtitle track; -1: none
+    QString subtitleCodec;
+    QString subtitleDisposition;
+    bool operator==(const KeptRecording &) const = default;
+};
+
 // What the input decides about a conversion: how much of it to convert, which profile and
-// level the video keeps to, and how its pictures are repaired and tagged.
+// level the video keeps to, how its pictures are repaired and tagged, whether mono becomes two
+// channels at its own level, and what of the recording's description is kept.
 struct EncodeChoices
 {
     std::optional<double> length; // -t; unset: to the end
     ProfileLevel video;
     PictureRepair repair;
     ColourTags colour;
+    bool monoToStereo = false;
+    KeptRecording kept;
     bool operator==(const EncodeChoices &) const = default;
 };
 
@@ -62,13 +77,18 @@ QString videoEncoder(const LegacyRequest &request, const OutputFormat &format);
 // The modern ffmpeg argument list for one request. Sizes are ffmpeg expressions and streams are
 // picked by kind, so ffmpeg starts at once and describes the input itself, with no second
 // process to pay for.
+// inputFormats: the demuxers ffmpeg may read the input with (ffmpeg's -format_whitelist).
 QStringList ffmpegArguments(const LegacyRequest &request, const OutputFormat &format, const EncodeChoices &choices,
-                            const QString &inputUrl, const QString &outputUrl);
+                            const QString &inputUrl, const QString &inputFormats, const QString &outputUrl);
 
 // The video filter chain: crop, then scale, then pad, keeping sizes even where the encoder
 // needs it. Crop amounts count displayed pixels, and the output has square pixels whatever the
 // shape of the input's.
 QString videoFilterChain(const LegacyRequest &request, bool keepEven, const PictureRepair &repair = {});
+
+// Lines for the log about what the output leaves out of the input: subtitle tracks it cannot
+// carry (each named), and a cover picture.
+QStringList leftOutNotes(const OutputFormat &format, const MediaFacts &facts, const EncodeChoices &choices);
 
 // What the input makes impossible for this request, in plain words; empty when nothing does.
 // That includes a video no iPhone can play written into an MP4-family file.

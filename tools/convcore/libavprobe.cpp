@@ -13,6 +13,7 @@ extern "C" {
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
 #include <cmath>
@@ -44,7 +45,8 @@ constexpr qsizetype kComplaintLimit = 16 * 1024;
     X(av_color_primaries_name) X(av_color_range_name) X(av_demuxer_iterate) X(av_color_space_name) X(av_color_transfer_name) \
     X(av_dict_free) X(av_dict_get) X(av_dict_set) X(av_display_rotation_get) X(av_get_media_type_string) \
     X(av_get_pix_fmt_name) X(av_gettime_relative) X(av_guess_sample_aspect_ratio) X(av_log_format_line2) \
-    X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_stream_get_side_data) X(av_strerror) \
+    X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_packet_alloc) X(av_packet_free) X(av_read_frame) \
+    X(av_stream_get_side_data) X(av_strerror) \
     X(avcodec_descriptor_get) X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) \
     X(avformat_open_input)
 
@@ -223,12 +225,6 @@ QString fieldOrderName(AVFieldOrder order)
     }
 }
 
-bool isQuarterTurn(double degrees)
-{
-    const long turns = std::lround(degrees / 90.0);
-    return std::fabs(degrees - turns * 90.0) < 1 && turns % 2 != 0;
-}
-
 // The turn a player applies: the display matrix wins over the old "rotate" tag. Like ffprobe,
 // whole degrees, cut towards zero.
 bool quarterTurned(const AVStream *st)
@@ -284,6 +280,13 @@ MediaFacts::Stream streamFacts(AVFormatContext *ic, AVStream *st, std::optional<
     if (s.fps <= 0)
         s.fps = rate(st->r_frame_rate);
     s.coverPicture = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
+    s.defaultTrack = st->disposition & AV_DISPOSITION_DEFAULT;
+    s.forced = st->disposition & AV_DISPOSITION_FORCED;
+    if (const AVDictionaryEntry *tag = g_av->av_dict_get(st->metadata, "language", nullptr, AV_DICT_MATCH_CASE);
+        tag && std::strcmp(tag->value, "und") != 0)
+        s.language = QString::fromUtf8(tag->value);
+    if (const AVDictionaryEntry *tag = g_av->av_dict_get(st->metadata, "creation_time", nullptr, AV_DICT_MATCH_CASE))
+        s.creationTime = QString::fromUtf8(tag->value);
     if (st->duration != AV_NOPTS_VALUE)
         *longest = std::max(longest->value_or(0), sixDecimals(st->duration * av_q2d(st->time_base)));
     return s;
@@ -369,12 +372,47 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
         facts.streams.append(streamFacts(ic, ic->streams[i], &longestStream));
     if (!facts.duration)
         facts.duration = longestStream;
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = g_av->av_dict_get(ic->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
+        if (isRecordingTag(QString::fromUtf8(tag->key)))
+            facts.tags.insert(QString::fromUtf8(tag->key), QString::fromUtf8(tag->value));
+    // A file whose streams hold not a single packet has nothing to play, whatever its header says.
+    AVPacket *packet = g_av->av_packet_alloc();
+    const bool holdsNothing = packet && g_av->av_read_frame(ic, packet) == AVERROR_EOF;
+    g_av->av_packet_free(&packet);
     g_av->avformat_close_input(&ic);
+    if (reading.signal || reading.timedOut) {
+        out.signal = reading.signal;
+        out.timedOut = reading.timedOut;
+        return out;
+    }
 
     if (!facts.video() && !facts.audio()) {
         out.reason = QStringLiteral("the input has neither sound nor picture");
         return out;
     }
+    if (holdsNothing || (facts.duration && *facts.duration < 0.005)) {
+        out.reason = QStringLiteral("the input has no length: it holds no sound or picture to play");
+        return out;
+    }
+    // One picture and no sound (a photo, a drawing) is not a recording, however it is stored.
+    if (!facts.audio() && (facts.formatName == QLatin1String("image2") || facts.formatName.endsWith(QLatin1String("_pipe")))) {
+        out.reason = QStringLiteral("the input is a still picture: it has no length to convert");
+        return out;
+    }
     out.facts = std::move(facts);
     return out;
+}
+
+QString readableFormats(QString *problem)
+{
+    g_av = loadLibav(problem);
+    return g_av ? QString::fromStdString(allowedDemuxers()) : QString();
+}
+
+bool isRefusedFormat(const QString &name)
+{
+    const QStringList names = name.split(QLatin1Char(','));
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QString &n) { return opensWhatItNames(n.toLatin1().constData()); });
 }

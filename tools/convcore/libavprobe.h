@@ -21,3 +21,11 @@ struct ProbeOutcome
 // other protocol, no file a playlist or reference inside it names. The reading gives up after
 // timeLimitMs and reads no more of the file than ffprobe would by default.
 ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs);
+
+// The demuxers a probe lets read an input, comma-separated as ffmpeg's -format_whitelist takes
+// them: all but those that open files or addresses named inside the input. Empty, with the
+// problem set, when ffmpeg's libraries cannot be loaded.
+QString readableFormats(QString *problem);
+
+// Whether a demuxer name (or a comma-separated list of one demuxer's names) is one a probe refuses.
+bool isRefusedFormat(const QString &name);

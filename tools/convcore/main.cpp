@@ -17,6 +17,7 @@
 #include "base/probeframes.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -70,6 +71,16 @@ int failWith(const QString &reason)
 bool exitedCleanly(int status)
 {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What ffmpeg said of its input, with the exact tag texts of the probe where its log shows
+// them shortened.
+MediaFacts describedInput(const FfmpegLog &log, const std::optional<MediaFacts> &probed)
+{
+    MediaFacts facts = log.input().facts();
+    if (probed)
+        facts.takeExactTagsFrom(*probed);
+    return facts;
 }
 
 // Opens the input once; ffmpeg and the probe read it through this descriptor, so they never
@@ -220,8 +231,6 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     const auto format = OutputFormat::forPath(r.output, r.format, &error);
     if (!format)
         return failWith(error);
-    if (r.length && *r.length <= 0 && !format->image)
-        return failWith(QStringLiteral("nothing to convert: the length (-t) is zero"));
 
     OutputFile output;
     if (!output.prepare(r.output, r.overwrite, inputStat, &error))
@@ -234,6 +243,13 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     // described again, and nothing is left to decide.
     const std::optional<MediaFacts> probed = FactsCache::load(inputStat);
     EncodeChoices choices = chooseEncoding(r, *format, probed ? &*probed : nullptr);
+    // ffmpeg reads the input with the demuxer the probe found, or with any the probe would use.
+    static const QRegularExpression demuxerNames(QStringLiteral("^[a-z0-9_]+(,[a-z0-9_]+)*$"));
+    const bool knownFormat = probed && demuxerNames.match(probed->formatName).hasMatch()
+        && !isRefusedFormat(probed->formatName);
+    QString inputFormats = knownFormat ? probed->formatName : readableFormats(&error);
+    if (inputFormats.isEmpty())
+        return failWith(error);
     bool decided = false;
     ProgressFeed progress;
     FfmpegLog log;
@@ -262,7 +278,7 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
         ChildProcess encoder;
         std::vector<int> encoderFds = output.inheritedFds();
         encoderFds.push_back(inputFd);
-        if (!encoder.start(tools.ffmpeg, ffmpegArguments(r, *format, choices, inputUrl, output.ffmpegUrl()),
+        if (!encoder.start(tools.ffmpeg, ffmpegArguments(r, *format, choices, inputUrl, inputFormats, output.ffmpegUrl()),
                            encoderFds, &error))
             return failWith(QStringLiteral("ffmpeg could not be started: %1").arg(error));
         progress = ProgressFeed();
@@ -271,7 +287,7 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
         bool startOver = false;
         auto decide = [&] {
             decided = true;
-            const MediaFacts &facts = log.input().facts();
+            const MediaFacts facts = describedInput(log, probed);
             refusal = conflictWithInput(r, *format, facts);
             const EncodeChoices fitting = chooseEncoding(r, *format, &facts);
             if (refusal.isEmpty() && fitting == choices)
@@ -290,10 +306,14 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
                            else
                                heldBack << line;
                        }
-                       // Progress must flow even if the description never parses.
+                       // Progress must flow even if the description never completes; what
+                       // has been read of it still decides.
                        if (heldBack.size() > 4 && encoder.running()) {
+                           if (!decided && log.input().found())
+                               decide();
                            decided = true;
-                           showInput();
+                           if (encoder.running())
+                               showInput();
                        }
                    },
                    [&](QByteArrayView b) {
@@ -315,12 +335,21 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
             // ffmpeg was done before its description of the input was read (one picture is
             // that quick): what it made on the first choices is made again if they were wrong.
             decided = true;
-            const MediaFacts &facts = log.input().facts();
+            const MediaFacts facts = describedInput(log, probed);
             const EncodeChoices fitting = chooseEncoding(r, *format, &facts);
             if (!(fitting == choices) && conflictWithInput(r, *format, facts).isEmpty()) {
                 choices = fitting;
                 startOver = true;
             }
+        }
+        // A demuxer name kept from an older probe that this ffmpeg does not know (after an
+        // upgrade): the input is read again with any the probe would use.
+        if (!startOver && knownFormat && inputFormats == probed->formatName && !exitedCleanly(encoderStatus)
+            && log.formatRefused()) {
+            inputFormats = readableFormats(&error);
+            if (inputFormats.isEmpty())
+                return failWith(error);
+            startOver = true;
         }
         if (!startOver)
             break;
@@ -353,6 +382,9 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     const qint64 bytes = output.size();
     if (!output.commit(&error))
         return failWith(error);
+    if (facts)
+        for (const QString &note : leftOutNotes(*format, *facts, choices))
+            Protocol::say(note);
     if (const int faults = log.faultsReported())
         Protocol::say(QStringLiteral("Note: the input is damaged in places; ffmpeg skipped past %1 %2 in it")
                           .arg(faults).arg(faults == 1 ? QStringLiteral("fault") : QStringLiteral("faults")));

@@ -18,13 +18,7 @@ void readPixelShape(const QString &text, MediaFacts::Stream &s)
     }
 }
 
-bool isQuarterTurn(double degrees)
-{
-    const long turns = std::lround(degrees / 90.0);
-    return std::fabs(degrees - turns * 90.0) < 1 && turns % 2 != 0;
-}
-
-// ffprobe and ffmpeg say "unknown" (or "unspecified") for what a file leaves open.
+// The libraries say "unknown" (or "unspecified") for what a file leaves open.
 QString stated(const QString &name)
 {
     return name == QLatin1String("unknown") || name == QLatin1String("unspecified") ? QString() : name;
@@ -58,6 +52,78 @@ void readPictureDetails(const QString &details, MediaFacts::Stream &s)
 }
 
 } // namespace
+
+bool isQuarterTurn(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return false;
+    const double withinTurn = std::fmod(degrees, 360.0);
+    const long quarters = std::lround(withinTurn / 90.0);
+    return std::fabs(withinTurn - quarters * 90.0) < 1 && quarters % 2 != 0;
+}
+
+bool isRecordingTag(const QString &key)
+{
+    static const QStringList kept{
+        // when and where
+        QStringLiteral("creation_time"), QStringLiteral("date"), QStringLiteral("location"),
+        QStringLiteral("com.apple.quicktime.creationdate"), QStringLiteral("com.apple.quicktime.location.ISO6709"),
+        QStringLiteral("com.apple.quicktime.location.accuracy.horizontal"),
+        // the device
+        QStringLiteral("make"), QStringLiteral("model"), QStringLiteral("com.apple.quicktime.make"),
+        QStringLiteral("com.apple.quicktime.model"), QStringLiteral("com.apple.quicktime.software"),
+        QStringLiteral("com.android.manufacturer"), QStringLiteral("com.android.model"),
+        QStringLiteral("com.android.version"),
+        // what the user wrote
+        QStringLiteral("title"), QStringLiteral("comment"), QStringLiteral("description"),
+        QStringLiteral("com.apple.quicktime.title"), QStringLiteral("com.apple.quicktime.comment"),
+        QStringLiteral("com.apple.quicktime.description")};
+    return kept.contains(key);
+}
+
+QString dumpedTagText(const QString &text)
+{
+    // ffmpeg prints a tag's text in pieces between the characters \b \n \v \f \r, each piece
+    // cut to 255 bytes; \r becomes a blank, \n a new line, the others nothing. Every line
+    // reaches the reader without the blanks at its end.
+    const auto lineOf = [](const QByteArray &bytes) {
+        QString l = QString::fromUtf8(bytes);
+        while (!l.isEmpty() && l.back().isSpace())
+            l.chop(1);
+        return l;
+    };
+    const auto breaksPiece = [](char c) { return c == '\b' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    const QByteArray bytes = text.toUtf8();
+    QStringList lines;
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype end = i;
+        while (end < bytes.size() && !breaksPiece(bytes[end]))
+            ++end;
+        line += bytes.mid(i, std::min<qsizetype>(end - i, 255));
+        i = end;
+        if (i < bytes.size()) {
+            if (bytes[i] == '\r')
+                line += ' ';
+            else if (bytes[i] == '\n') {
+                lines << lineOf(line);
+                line.clear();
+            }
+            ++i;
+        }
+    }
+    lines << lineOf(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MediaFacts::takeExactTagsFrom(const MediaFacts &probed)
+{
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        const auto exact = probed.tags.constFind(it.key());
+        if (exact != probed.tags.cend() && dumpedTagText(*exact) == *it)
+            *it = *exact;
+    }
+}
 
 void setDisplayedSize(MediaFacts::Stream &s)
 {
@@ -95,7 +161,7 @@ void InputDumpReader::take(const QString &line)
     static const QRegularExpression duration(QStringLiteral(
         "^\\[info\\]   Duration: (N/A|(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d))(?:, start: (-?\\d+\\.\\d+))?, bitrate: (N/A|(\\d+) kb/s)$"));
     static const QRegularExpression stream(QStringLiteral(
-        "^\\[info\\]   Stream #0:(\\d+)(?:\\[0x[0-9a-f]+\\])?(?:\\([^)]*\\))?: (Video|Audio|Subtitle|Data|Attachment): ([A-Za-z0-9_]+)(.*)$"));
+        "^\\[info\\]   Stream #0:(\\d+)(?:\\[0x[0-9a-f]+\\])?(?:\\(([^)]*)\\))?: (Video|Audio|Subtitle|Data|Attachment): ([A-Za-z0-9_]+)(.*)$"));
     static const QRegularExpression size(QStringLiteral(", (\\d{1,5})x(\\d{1,5})\\b"));
     static const QRegularExpression shape(QStringLiteral("\\bSAR (\\d+:\\d+) DAR"));
     static const QRegularExpression guessed(QStringLiteral("\\[warning\\] Estimating duration from bitrate"));
@@ -106,6 +172,9 @@ void InputDumpReader::take(const QString &line)
 
     if (m_state == Done)
         return;
+    if (m_state == Inside && m_block != NoBlock && takeMetadataLine(line))
+        return;
+    m_block = NoBlock;
     if (m_state == Before) {
         if (guessed.match(line).hasMatch())
             m_facts.durationGuessed = true;
@@ -120,6 +189,18 @@ void InputDumpReader::take(const QString &line)
         m_state = Done;
         return;
     }
+    // "  Metadata:" holds the file's tags, "    Metadata:" those of the stream or chapter above.
+    const bool fileLevel = line == QLatin1String("[info]   Metadata:");
+    if (fileLevel || line == QLatin1String("[info]     Metadata:")) {
+        m_block = fileLevel ? FileBlock : m_lastHeaderWasStream && !m_facts.streams.isEmpty() ? StreamBlock : OtherBlock;
+        m_blockIndent = fileLevel ? 4 : 6;
+        m_lastKey.clear();
+        return;
+    }
+    if (line.startsWith(QLatin1String("[info]   Chapter")) || line.startsWith(QLatin1String("[info]     Chapter"))) {
+        m_lastHeaderWasStream = false;
+        return;
+    }
     if (auto m = duration.match(line); m.hasMatch() && !m_durationSeen) {
         m_durationSeen = true;
         if (m.captured(1) != QLatin1String("N/A"))
@@ -131,11 +212,15 @@ void InputDumpReader::take(const QString &line)
         return;
     }
     if (auto m = stream.match(line); m.hasMatch()) {
+        m_lastHeaderWasStream = true;
         MediaFacts::Stream st;
         st.index = m.captured(1).toInt();
-        st.type = m.captured(2).toLower();
-        st.codec = m.captured(3);
-        const QString rest = m.captured(4);
+        st.language = m.captured(2) == QLatin1String("und") ? QString() : m.captured(2);
+        st.type = m.captured(3).toLower();
+        st.codec = m.captured(4);
+        const QString rest = m.captured(5);
+        st.defaultTrack = rest.contains(QLatin1String(" (default)"));
+        st.forced = rest.contains(QLatin1String(" (forced)"));
         if (st.type == QLatin1String("video")) {
             const auto sz = size.match(rest);
             st.storedWidth = sz.captured(1).toInt();
@@ -175,6 +260,47 @@ void InputDumpReader::take(const QString &line)
             setDisplayedSize(last);
         }
     }
+}
+
+// One line of a metadata block: "<indent>key<blanks>: text", or "<indent><16 blanks>: text"
+// going on with the text of the key above. false: the block has ended at this line.
+bool InputDumpReader::takeMetadataLine(const QString &line)
+{
+    static const QLatin1String prefix("[info] ");
+    if (!line.startsWith(prefix))
+        return false;
+    const QStringView body = QStringView(line).mid(prefix.size());
+    qsizetype indent = 0;
+    while (indent < body.size() && body[indent] == QLatin1Char(' '))
+        ++indent;
+    if (indent < m_blockIndent)
+        return false;
+    const QStringView rest = body.mid(indent);
+    qsizetype colon = rest.indexOf(QLatin1String(": "));
+    if (colon < 0 && rest.endsWith(QLatin1Char(':')))
+        colon = rest.size() - 1;
+    if (colon < 0)
+        return false;
+    const QString key = rest.left(colon).trimmed().toString();
+    const QString text = rest.mid(std::min(colon + 2, rest.size())).toString();
+    QString *value = nullptr;
+    if (key.isEmpty()) {
+        if (m_lastKey.isEmpty())
+            return true;
+        value = m_block == FileBlock ? &m_facts.tags[m_lastKey]
+                                     : &m_facts.streams.last().creationTime;
+        *value += QLatin1Char('\n') + text;
+        return true;
+    }
+    m_lastKey.clear();
+    if (m_block == FileBlock && isRecordingTag(key)) {
+        m_lastKey = key;
+        m_facts.tags.insert(key, text);
+    } else if (m_block == StreamBlock && key == QLatin1String("creation_time")) {
+        m_lastKey = key;
+        m_facts.streams.last().creationTime = text;
+    }
+    return true;
 }
 
 const MediaFacts::Stream *MediaFacts::video() const

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <unistd.h>
@@ -44,13 +45,7 @@ const QLatin1String kReaderWords[] = {
     QLatin1String("resolution:"), QLatin1String("input #"), QLatin1String("output #"),
 };
 
-QString plainWord(const QString &word)
-{
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.,-]"));
-    QString w = word.left(40);
-    w.replace(unsafe, QStringLiteral("?"));
-    return Protocol::carriesReaderWords(w) || w.isEmpty() ? QStringLiteral("?") : w;
-}
+using Protocol::plainWord;
 
 QString streamLine(const MediaFacts::Stream &s, int position)
 {
@@ -84,6 +79,14 @@ QString valueOf(const QByteArray &line, const char *key)
 } // namespace
 
 namespace Protocol {
+
+QString plainWord(const QString &word)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.,-]"));
+    QString w = word.left(40);
+    w.replace(unsafe, QStringLiteral("?"));
+    return carriesReaderWords(w) || w.isEmpty() ? QStringLiteral("?") : w;
+}
 
 void say(const QString &line)
 {
@@ -130,7 +133,8 @@ QString quotedPath(const QString &path)
 
 QString clockText(double seconds)
 {
-    const qint64 hundredths = qint64(std::floor(std::max(0.0, seconds) * 100 + 0.5));
+    // Bounded (to about 30,000 years) so that no length a file claims overflows the count.
+    const qint64 hundredths = qint64(std::floor(std::min(std::max(0.0, seconds), 1e12) * 100 + 0.5));
     const qint64 secs = hundredths / 100;
     return QStringLiteral("%1:%2:%3.%4")
         .arg(secs / 3600, 2, 10, QLatin1Char('0'))
@@ -232,6 +236,8 @@ void FfmpegLog::takeLine(const QString &rawLine)
     if (m_lastWasFault)
         ++m_faults;
     if (line.contains(QLatin1String("[error]")) || line.contains(QLatin1String("[fatal]"))) {
+        if (line.contains(QLatin1String("Format not on whitelist")))
+            m_formatRefused = true;
         if (m_errors.size() < 50)
             m_errors << line;
         return;
@@ -262,6 +268,9 @@ QString FfmpegLog::failureReason() const
     const QString problem = inputReadingProblem(m_errors.join(QLatin1Char('\n')));
     if (!problem.isEmpty())
         return problem;
+    if (m_formatRefused)
+        return QStringLiteral("the input is not a media file that can be read: it is a playlist or list naming "
+                              "other files, or not the kind of file it was when it was added");
     for (const QString &e : m_errors) {
         auto m = sampleRate.match(e);
         if (m.hasMatch())

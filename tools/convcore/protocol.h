@@ -23,6 +23,9 @@ void captureInto(QByteArray *sink);
 QString shownName(const QString &path);
 // A path for an error line: in quotes, control characters shown as "?".
 QString quotedPath(const QString &path);
+// A word from the input (a codec or format name, a language) as a line may show it: letters,
+// digits and a few signs, at most 40, and "?" for one that holds a word the reader acts on.
+QString plainWord(const QString &word);
 // True when text holds a word that the program reads as an event or a failure.
 bool carriesReaderWords(const QString &text);
 
@@ -69,6 +72,8 @@ public:
     QString failureReason() const;
     // How many faults ffmpeg reported and went past (damaged frames or packets it skipped).
     int faultsReported() const { return m_faults; }
+    // ffmpeg refused to read the input with any of the demuxers it was allowed.
+    bool formatRefused() const { return m_formatRefused; }
 
 private:
     void takeLine(const QString &line);
@@ -79,4 +84,5 @@ private:
     bool m_emptyOutput = false;
     int m_faults = 0;
     bool m_lastWasFault = false;
+    bool m_formatRefused = false;
 };
