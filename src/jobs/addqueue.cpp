@@ -85,8 +85,10 @@ void AddQueue::cancel()
             item.state = Item::Dropped;
         }
     }
+    // A worker already told to end is ending by itself (and may be checking itself on the way
+    // out, which a kill would cut short); the others are ended now.
     while (!m_workers.isEmpty())
-        releaseWorker(m_workers.constFirst(), true);
+        releaseWorker(m_workers.constFirst(), !m_workers.constFirst()->closing);
     // The add is over when this returns: the few files already read are handed out now.
     handOut(false);
 }
