@@ -15,6 +15,16 @@
 
 #include <algorithm>
 
+struct AddQueue::Worker
+{
+    ToolRun *run = nullptr;
+    QTimer *deadline = nullptr;
+    ProbeFrames::Reader answers;
+    quint64 itemId = 0;
+    bool busy = false;    // a file has been sent and its answer has not come
+    bool closing = false; // told there is nothing more: it ends by itself
+};
+
 AddQueue::AddQueue(QObject *parent)
     : QObject(parent), m_probeCount(DefaultProbeCount())
 {
@@ -99,16 +109,6 @@ AddQueue::Item *AddQueue::itemById(quint64 id)
         return nullptr;
     return &m_items[qsizetype(id - m_firstId)];
 }
-
-struct AddQueue::Worker
-{
-    ToolRun *run = nullptr;
-    QTimer *deadline = nullptr;
-    ProbeFrames::Reader answers;
-    quint64 itemId = 0;
-    bool busy = false;    // a file has been sent and its answer has not come
-    bool closing = false; // told there is nothing more: it ends by itself
-};
 
 namespace {
 
