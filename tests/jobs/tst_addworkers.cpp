@@ -129,7 +129,9 @@ private slots:
         for (int i = 10; i < 16; ++i)
             names << clip(QString("good%1.avi").arg(i), "av_320x240.avi");
 
-        const QList<AddOutcome> done = addAll(names, 2000);
+        // The deadline is the hanging file's cost, twice; it must stay well above what a good
+        // file takes through the stand-in on a busy machine under the sanitizers.
+        const QList<AddOutcome> done = addAll(names, 10000);
         QCOMPARE(done.size(), names.size());
         for (int i = 0; i < names.size(); ++i) {
             const QString name = QFileInfo(names[i]).fileName();
