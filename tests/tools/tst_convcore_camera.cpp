@@ -79,6 +79,8 @@ private slots:
     void deinterlaced();
     void hdrToSdr_data();
     void hdrToSdr();
+    void hdrMappedAtOutputSize_data();
+    void hdrMappedAtOutputSize();
     void colourTags_data();
     void colourTags();
     void monoKeepsItsLevel_data();
@@ -184,6 +186,43 @@ void TestConvcoreCamera::hdrToSdr()
     const double originalSaturation = MeanSaturation({}, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), original});
     QVERIFY2(qAbs(saturation - originalSaturation) <= 0.15 * originalSaturation,
              qPrintable(QStringLiteral("%1 against %2").arg(saturation).arg(originalSaturation)));
+}
+
+void TestConvcoreCamera::hdrMappedAtOutputSize_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("transfer");
+    QTest::newRow("HLG") << "hdr_hlg_720x480.mp4" << "arib-std-b67";
+    QTest::newRow("PQ") << "hdr_pq_720x480.mp4" << "smpte2084";
+    QTest::newRow("HLG, full HD, turned") << "hdr_hlg_turned_1920x1080.mp4" << "arib-std-b67";
+}
+
+void TestConvcoreCamera::hdrMappedAtOutputSize()
+{
+    // Scaled in its own signal and mapped at the size written: the same picture as mapping the
+    // whole source first and scaling the SDR result.
+    QFETCH(QString, source);
+    QFETCH(QString, transfer);
+    TStartRecord job = Job(source, 0, 0, QStringLiteral("480*320"), ZoomFullScreen, m_dir.filePath(QStringLiteral("small.mp4")));
+    QFile::remove(job.OutputFile);
+    QVERIFY(ProbeAsAdded(job.SourceFile).succeeded());
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+
+    const QString mappedFirst = m_dir.filePath(QStringLiteral("mapped-first.mp4"));
+    const QString toneMap = QStringLiteral("zscale=tin=%1:pin=bt2020:min=bt2020nc:rin=tv:t=linear:npl=203:p=bt709,"
+                                           "format=gbrpf32le,tonemap=mobius:param=0.7:desat=0:peak=4.926,"
+                                           "zscale=t=bt709:m=bt709:r=tv,format=yuv420p").arg(transfer);
+    QVERIFY(runProgram(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), job.SourceFile,
+                        QStringLiteral("-vf"), toneMap + QStringLiteral(",scale=480:320,setsar=1"), QStringLiteral("-c:v"),
+                        QStringLiteral("libx264"), QStringLiteral("-crf"), QStringLiteral("12"), QStringLiteral("-an"), mappedFirst})
+                .succeeded());
+    const double ssim = Ssim(job.OutputFile, mappedFirst, false);
+    QVERIFY2(ssim >= 0.98, qPrintable(QString::number(ssim)));
+    const double saturation = MeanSaturation(job.OutputFile);
+    const double expected = MeanSaturation(mappedFirst);
+    QVERIFY2(qAbs(saturation - expected) <= 0.03 * expected, qPrintable(QStringLiteral("%1 against %2").arg(saturation).arg(expected)));
 }
 
 void TestConvcoreCamera::colourTags_data()
