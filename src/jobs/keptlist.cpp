@@ -345,6 +345,15 @@ Restored Restore(const QList<KeptRow> &rows, const std::function<bool(const QStr
             row.state = kept.state;
             break;
         case JobState::Running:
+            // The encoder names its output only once the file is whole, and the name was free
+            // when the job began: a file there is this job's, finished just before the end.
+            if (fileExists(kept.record.OutputFile)) {
+                row.state = JobState::done();
+                out.notes << QStringLiteral("%1 was finished before the program ended.").arg(kept.record.OutputFile.text());
+            } else {
+                row.state = JobState::ready();
+            }
+            break;
         case JobState::Ready:
             row.state = JobState::ready();
             break;

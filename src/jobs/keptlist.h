@@ -54,8 +54,9 @@ std::optional<Content> Decode(const QByteArray &bytes, QString *why = nullptr);
 
 // What the kept rows become when they are put back. A row that was converting is ready again (its
 // encoder went with the program, and the encoder keeps an unfinished file nameless, so nothing
-// is in its way); a converted row stays converted only while its output file is there; a row
-// whose source is gone comes back failed, saying so, and `notes` tells the log.
+// is in its way), unless its output file is there: that one was finished before the end came
+// and the list could say so. A converted row stays converted only while its output file is
+// there; a row whose source is gone comes back failed, saying so. `notes` tell the log.
 struct Restored
 {
     QList<JobList::Row> rows;

@@ -209,6 +209,7 @@ private slots:
         QTest::addColumn<int>("notes");
         QTest::newRow("ready") << int(JobState::Ready) << true << false << int(JobState::Ready) << "" << 0;
         QTest::newRow("converting comes back ready") << int(JobState::Running) << true << false << int(JobState::Ready) << "" << 0;
+        QTest::newRow("converting, finished just before") << int(JobState::Running) << true << true << int(JobState::Done) << "" << 1;
         QTest::newRow("converted, file there") << int(JobState::Done) << true << true << int(JobState::Done) << "" << 0;
         QTest::newRow("converted, file gone") << int(JobState::Done) << true << false << int(JobState::Ready) << "" << 1;
         QTest::newRow("converted, source gone") << int(JobState::Done) << false << true << int(JobState::Done) << "" << 0;

@@ -58,11 +58,21 @@ private:
         louder.VideoBitRate = "800 kbps";
     }
 
+    // Converts the list; true when every row ends converted (else the log says why not).
     bool runToEnd(JobList &jobs)
     {
         ConversionRun run(&jobs);
         QSignalSpy finished(&run, &ConversionRun::runFinished);
-        return run.start() && finished.wait(120000);
+        if (!run.start() || !finished.wait(120000))
+            return false;
+        bool all = true;
+        for (int i = 0; i < jobs.rowCount(); ++i) {
+            if (jobs.state(i).kind != JobState::Done) {
+                qWarning("row %d: %s", i, qPrintable(jobs.state(i).reason));
+                all = false;
+            }
+        }
+        return all;
     }
 
 private slots:
@@ -132,8 +142,6 @@ private slots:
         QCOMPARE(back.state(0).kind, JobState::Done);
         QCOMPARE(back.state(1).kind, JobState::Ready);
         QVERIFY(runToEnd(back));
-        for (int i = 0; i < back.rowCount(); ++i)
-            QCOMPARE(back.state(i).kind, JobState::Done);
         QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files), names);
         for (const QString &name : names)
             QCOMPARE(hashOf(out(name)), expected[name]);
