@@ -10,13 +10,14 @@ count=${1:-10000}
 first=${2:-1000}
 build=${3:-$root/build}
 cmake --build "$build" --target ui_tst_listagainstdisk >/dev/null
-batch=500
+batch=250
 done_count=0
 start=$(date +%s)
 while [ "$done_count" -lt "$count" ]; do
   n=$(( count - done_count < batch ? count - done_count : batch ))
   seed=$(( first + done_count ))
-  if ! CLIPWRIGHT_LIST_SEQUENCES=$n CLIPWRIGHT_LIST_FIRST_SEED=$seed QT_QPA_PLATFORM=offscreen \
+  # A batch may take longer than QtTest's five minutes for one test function on a busy machine.
+  if ! CLIPWRIGHT_LIST_SEQUENCES=$n CLIPWRIGHT_LIST_FIRST_SEED=$seed QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=3600000 \
        "$build/tests/ui_tst_listagainstdisk" scriptedSequences >"$build/list-against-disk.log" 2>&1; then
     grep -E 'FAIL|seed' "$build/list-against-disk.log" | head -20
     echo "after $done_count clean sequences: a sequence broke a rule (log: $build/list-against-disk.log)"

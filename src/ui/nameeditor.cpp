@@ -2,6 +2,7 @@
 
 #include "jobs/joblist.h"
 #include "jobs/recordchanges.h"
+#include "jobs/rename.h"
 #include "widgets/eventhook.h"
 #include "widgets/messages.h"
 
@@ -21,6 +22,9 @@ NameEditor::NameEditor(QLineEdit *edit, QTreeView *view, JobList *jobs) : m_edit
             return;
         const QPoint at = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
         cancel();
+        // The cell names the file the run writes (it may have had to take a "-1" name).
+        const int row = m_clickedRow.row();
+        m_jobs->setText(row, JobList::DestinationColumn, NameOfPath(m_jobs->record(row).OutputFile));
         QToolTip::showText(at, m_jobs->data(m_jobs->index(m_clickedRow.row(), JobList::DestinationColumn), Qt::ToolTipRole).toString(), m_view);
     });
     // The hook lives as long as this object: nothing reaches it once it is gone.

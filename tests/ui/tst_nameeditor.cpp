@@ -76,6 +76,20 @@ private slots:
         QCOMPARE(m_jobs->record(0).OutputFile.text(), m_dir->filePath(output));
         QCOMPARE(m_shown, QStringList());
     }
+
+    // The run reaches the row while its name is typed: the typing is taken back (the job converts
+    // under its name), and the editor does not open over it while it converts.
+    void rowStartsConvertingWhileTyped()
+    {
+        QTest::keyClicks(m_edit, "holiday");
+        m_jobs->setState(0, JobState::running());
+        QVERIFY(!m_editor->isEditing() && !m_edit->isVisible());
+        QCOMPARE(m_jobs->text(0, JobList::DestinationColumn), QStringLiteral("clip.mp4"));
+        QCOMPARE(m_jobs->record(0).OutputFile.text(), m_dir->filePath("clip.mp4"));
+        m_editor->open(10, 100);
+        QVERIFY(!m_editor->isEditing() && !m_edit->isVisible());
+        QCOMPARE(m_shown, QStringList());
+    }
 };
 
 QTEST_MAIN(TestNameEditor)
