@@ -73,11 +73,13 @@ if $sanitize; then
     if grep -qE '==ERROR: |: runtime error: ' "$f" && grep -qE '^ +#[0-9]+ ' "$f"; then
       findings=$((findings + 1))
       what="finding"
+      first=$(grep -m1 -E '==ERROR: |: runtime error: ' "$f")
     else
       failures=$((failures + 1))
       what="sanitizer failed to check"
+      first=$(grep -m1 -E '[^[:space:]]' "$f")
     fi
-    echo "==== $what: test $test, process $program (pid $pid): $(grep -m1 -E '[^[:space:]]' "$f")" >&2
+    echo "==== $what: test $test, process $program (pid $pid): $first" >&2
     cat "$f" >&2
   done < <(find "$reports" -type f -print0 | sort -z)
   if [ $((findings + failures)) -gt 0 ]; then
