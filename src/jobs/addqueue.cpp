@@ -88,9 +88,13 @@ void AddQueue::scheduleHandOut()
 
 void AddQueue::cancel()
 {
+    // The files checked so far are kept up to the first one not yet checked: a file read early,
+    // out of turn, is dropped with those before it, so the list never has a gap.
+    bool dropping = false;
     for (int i = m_handled; i < m_items.size(); ++i) {
         Item &item = m_items[i];
-        if (item.state == Item::Waiting || item.state == Item::Probing) {
+        dropping = dropping || item.state == Item::Waiting || item.state == Item::Probing;
+        if (dropping) {
             releaseRun(item, true);
             item.state = Item::Dropped;
         }

@@ -37,8 +37,8 @@ public:
     // Queues files with the choices shown now; probing starts at once. Files queued while an add
     // is under way join it.
     void add(const QStringList &names, const AddChoices &choices);
-    // Ends the probes under way and drops the files not yet probed; files already probed are
-    // still handed out, in order.
+    // Ends the probes under way and drops the files from the first one not yet probed on; the
+    // files before it are still handed out, in order.
     void cancel();
 
     bool isBusy() const { return !m_items.isEmpty(); }
