@@ -68,7 +68,11 @@ void ListKeeping::offerLeftList()
         return !path.isEmpty() && QFileInfo::exists(path);
     });
     const QString question = PromptText(left.content->saved, int(restored.rows.size()), restored.notConverted);
-    if (Messages::Show(Messages::Kind::Confirm, m_form, question, QString(), QMessageBox::Yes) != QMessageBox::Yes) {
+    const int answer = Messages::Show(Messages::Kind::Confirm, m_form, question, QString(), QMessageBox::Yes);
+    // Ended while asking: nobody answered, so the list waits for the next start as it is.
+    if (TerminationRequested())
+        return;
+    if (answer != QMessageBox::Yes) {
         m_keeper.setAsideLeftList();
         log(QStringLiteral("The list from the last session was set aside for %1 days in %2.")
                 .arg(ListKeeper::SetAsideDays)

@@ -38,8 +38,11 @@ void QuitOnTerminationSignals()
     ::fcntl(g_fds[0], F_SETFL, ::fcntl(g_fds[0], F_GETFL) | O_NONBLOCK);
     auto *notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        // exit(), not quit(): quit() does nothing before the main loop runs, so a signal that
+        // came while a box of the start-up was open would leave the program waiting on it.
+        // exit() ends every loop under way, that box's too.
         if (drain())
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
