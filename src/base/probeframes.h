@@ -38,7 +38,8 @@ public:
             m_broken = m_buffer.size() > kLongestLength;
             return false;
         }
-        if (end == 0 || end > kLongestLength) {
+        // One way to write each length: a leading zero is not ours either.
+        if (end == 0 || end > kLongestLength || (end > 1 && m_buffer.at(0) == '0')) {
             m_broken = true;
             return false;
         }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QByteArray> pieceFrames;
     const qsizetype step = size > 0 ? qsizetype(data[0] % 7) + 1 : 1;
     for (qsizetype at = 0; at < bytes.size(); at += step) {
-        pieces.feed(QByteArrayView(bytes).mid(at, step));
+        pieces.feed(bytes.mid(at, step));
         while (pieces.next(&payload))
             pieceFrames << payload;
     }
