@@ -120,7 +120,7 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
     }
     // A converted row whose file has gone is renamed as a ready one.
     jobs.reviewConverted();
-    const bool converted = jobs.state(row).kind == JobState::Done;
+    bool converted = jobs.state(row).kind == JobState::Done;
     TStartRecord &job = jobs.record(row);
     const QString name = CompleteOutputName(typed, jobs.text(row, JobList::SourceColumn), job.OutputExt);
     // A rename keeps the job's own folder; only a job without one takes the field's.
@@ -145,6 +145,10 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
         return result;
     }
     const QString path = JoinFolder(folder, result.name);
+    // The clash question may have been open for a while: the file at the row's name is looked
+    // at again, so one put there from outside meanwhile is never moved.
+    jobs.reviewConverted();
+    converted = converted && jobs.state(row).kind == JobState::Done;
     // "100%" names the file that is there: the converted file takes the new name.
     const bool moves = converted && path != own;
     if (moves && !MoveFileNoReplace(own, path, &result.error)) {
