@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!a.isEmpty() && !a.contains(QLatin1Char('\n')) && !a.contains(QLatin1Char('\r'))
                    && !a.contains(QChar(0)));
         // A value never reads as an option: the words of the list that start with "-" are ours.
+        // ("-1", a number, is a value like any other.)
         if (i > 0 && a.startsWith(QLatin1Char('-')) && a.size() > 1 && a.at(1).isLetter())
-            FUZZ_CHECK(!args.at(i - 1).startsWith(QLatin1Char('-')) || args.at(i - 1) == QStringLiteral("-nostdin")
+            FUZZ_CHECK(!args.at(i - 1).startsWith(QLatin1Char('-')) || args.at(i - 1).size() < 2
+                       || !args.at(i - 1).at(1).isLetter() || args.at(i - 1) == QStringLiteral("-nostdin")
                        || args.at(i - 1) == QStringLiteral("-hide_banner") || args.at(i - 1) == QStringLiteral("-nostats")
                        || args.at(i - 1) == QStringLiteral("-y"));
         // Filters are one plain chain of the program's own filters and numbers: no second input
