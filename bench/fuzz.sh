@@ -5,13 +5,22 @@
 # build tree found. The targets are built in the sanitizer tree (scripts/test.sh --sanitize).
 # A crash or a broken rule stops that target and leaves its input in <build>/fuzz-findings;
 # the script then ends with failure. It prints the executions each target managed.
-# Usage: bench/fuzz.sh SECONDS [build-dir] [target...]   (build-dir: build-asan)
+# Usage: bench/fuzz.sh [--built] SECONDS [build-dir] [target...]   (build-dir: build-asan)
+#   --built: the targets are built already (CI runs this beside the tests of the same tree, whose
+#   script builds it: two builds of one tree at once would collide).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:?usage: bench/fuzz.sh SECONDS [build-dir] [target...]}
+build_first=true
+if [ "${1:-}" = --built ]; then
+  build_first=false
+  shift
+fi
+seconds=${1:?usage: bench/fuzz.sh [--built] SECONDS [build-dir] [target...]}
 build=${2:-$root/build-asan}
 shift $(( $# >= 2 ? 2 : 1 ))
-cmake --build "$build" --target fuzzers >/dev/null
+if $build_first; then
+  cmake --build "$build" --target fuzzers >/dev/null
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

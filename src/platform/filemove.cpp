@@ -34,8 +34,24 @@ bool MoveFileNoReplace(const QString &from, const QString &to, QString *error)
 
 QByteArray FileIdentity(const QString &path)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    // A file deleted and another made under its name can get the same inode at once (ext4 hands
+    // a freed one out again). The kernel's handle for the file also holds the inode's generation,
+    // which a new file in it does not share; where a file system gives no handles, its size and
+    // last change still tell most such files apart.
+    QByteArray id = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+        + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    union {
+        file_handle handle;
+        char room[sizeof(file_handle) + MAX_HANDLE_SZ];
+    } h;
+    h.handle.handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    if (name_to_handle_at(AT_FDCWD, name.constData(), &h.handle, &mount, 0) == 0)
+        id += ':' + QByteArray(reinterpret_cast<const char *>(h.handle.f_handle), int(h.handle.handle_bytes)).toHex();
+    return id;
 }

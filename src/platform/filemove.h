@@ -9,6 +9,7 @@
 // with the system's reason in `error` when the file was not moved.
 bool MoveFileNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
-// Which file a path names now (its device and inode), so that a file put in another's place
-// under the same name is told apart; empty when the path names no file.
+// Which file a path names now (device, inode and its generation, size and last change), so that
+// a file put in another's place under the same name is told apart, also when it got the freed
+// inode; empty when the path names no regular file (a symbolic link included).
 QByteArray FileIdentity(const QString &path);

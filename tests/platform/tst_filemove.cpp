@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Renaming a file in one step, never over whatever holds the new name.
 class TestFileMove : public QObject
 {
@@ -48,6 +50,44 @@ private slots:
             QVERIFY(other.open(QIODevice::ReadOnly));
             QCOMPARE(other.readAll(), QByteArray("the user's"));
         }
+    }
+
+    // A file keeps its identity when it is moved; another file under its name has another one,
+    // also when it is written in the same instant, with the same bytes, into the freed inode
+    // (ext4 hands that out again at once: tried until it happens).
+    void identity()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("made.mp4"), moved = dir.filePath("fresh.mp4");
+        const auto inodeOf = [](const QString &p) {
+            struct stat st;
+            return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+        };
+        const auto write = [&](const QString &to) {
+            QFile f(to);
+            return f.open(QIODevice::WriteOnly) && f.write("made") == 4;
+        };
+        QVERIFY(write(path));
+        const QByteArray made = FileIdentity(path);
+        QVERIFY(!made.isEmpty());
+        QVERIFY(MoveFileNoReplace(path, moved));
+        QCOMPARE(FileIdentity(moved), made);
+        QVERIFY(FileIdentity(path).isEmpty());
+
+        bool sameInode = false;
+        for (int i = 0; i < 20 && !sameInode; ++i) {
+            const QByteArray before = FileIdentity(moved);
+            const quint64 inode = inodeOf(moved);
+            QVERIFY(QFile::remove(moved));
+            QVERIFY(write(moved));
+            sameInode = inodeOf(moved) == inode;
+            QVERIFY2(FileIdentity(moved) != before, sameInode ? "the same inode" : "another inode");
+        }
+        if (!sameInode)
+            qInfo("this file system never gave the freed inode out again");
+        // A symbolic link to the file is not the file.
+        QVERIFY(QFile::link(moved, path));
+        QVERIFY(FileIdentity(path).isEmpty());
     }
 };
 

@@ -25,7 +25,7 @@
 // The file list against the disk, as a model: sequences of user actions (add, select, set the
 // destination, rename, profile, quality, trim, volume, start, stop, remove) and of things that
 // happen beside them (a job finishing or failing, files appearing and vanishing in the folders
-// from outside), generated from seeds, in the real window. After every step the folders are
+// from outside, also while a question is open), generated from seeds, in the real window. After every step the folders are
 // compared with what they held before it:
 // - no file the program did not make was deleted, changed or moved, except one the user said
 //   Yes to ("File exists,rewrite?");
@@ -59,7 +59,9 @@ private:
     int m_yes = 0;                         // "File exists,rewrite?" answered Yes during the step
     bool m_answerYes = false;              // the next question is answered Yes
     QString m_renamedFolder;               // the folder of the row renamed in this step
+    QString m_renamedFrom;                 // the output file of that row, as the step began
     int m_counter = 0;
+    int m_swaps = 0;                       // files swapped in while a question was open
     QStringList m_log;                     // the steps of the sequence, for a failure's report
     // The converting job: its row, its record as it started and the file it writes.
     int m_convertingRow = -1;
@@ -211,7 +213,8 @@ private:
         const auto [left, width] = m_w.form->table()->destinationCell(row);
         const QRect rect = m_w.form->listview->visualRect(jobs()->index(row, JobList::DestinationColumn));
         const bool converting = jobs()->state(row).kind == JobState::Running;
-        m_renamedFolder = QFileInfo(jobs()->record(row).OutputFile.text()).absolutePath();
+        m_renamedFrom = jobs()->record(row).OutputFile.text();
+        m_renamedFolder = QFileInfo(m_renamedFrom).absolutePath();
         m_w.form->table()->press(QPoint(left + width / 2, rect.center().y()));
         const bool editing = m_w.form->table()->nameEditor()->isEditing();
         if (converting && editing)
@@ -348,6 +351,24 @@ private:
         m_outside.insert(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
         m_before.insert(path, QCryptographicHash::hash(content, QCryptographicHash::Sha1));
     }
+    // Someone puts a file of their own in place of the one a renamed row names, while the window
+    // asks whether to rewrite the file its new name is taken by.
+    void fileSwappedIn()
+    {
+        if (!QFileInfo::exists(m_renamedFrom) || !QFile::remove(m_renamedFrom))
+            return;
+        m_before.remove(m_renamedFrom);
+        const QByteArray content = "outside " + QByteArray::number(++m_counter);
+        QFile f(m_renamedFrom);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(content);
+        f.close();
+        ++m_swaps;
+        m_log << "  (meanwhile a file is swapped in: " + m_renamedFrom.mid(m_root->path().size()) + ")";
+        m_outside.insert(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+        m_before.insert(m_renamedFrom, QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+    }
     // Someone deletes a file from a folder, often a converted one.
     void fileVanishes()
     {
@@ -455,6 +476,7 @@ private:
             for (int step = 0; step < steps; ++step) {
                 m_yes = 0;
                 m_renamedFolder.clear();
+                m_renamedFrom.clear();
                 // The real encoder takes its time: those sequences start and wait more often.
                 int action = pick(100);
                 if (!scripted && chance(30))
@@ -512,6 +534,8 @@ private slots:
             bool yes = m_answerYes;
             m_answerYes = false;
             if (text == QLatin1String("File exists,rewrite?")) {
+                if (chance(60))
+                    fileSwappedIn();
                 yes = chance(40);
                 m_yes += yes;
             }
@@ -538,7 +562,8 @@ private slots:
                 QFAIL(qPrintable(problem));
             ++clean;
         }
-        qInfo("%d sequences clean (seeds %u to %u)", clean, first, first + quint32(count) - 1);
+        qInfo("%d sequences clean (seeds %u to %u), %d files swapped in under a question", clean, first,
+              first + quint32(count) - 1, m_swaps);
     }
 
     // A few sequences with the real encoder tool.
