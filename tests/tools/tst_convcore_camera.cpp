@@ -79,6 +79,8 @@ private slots:
     void deinterlaced();
     void hdrToSdr_data();
     void hdrToSdr();
+    void phoneSizeFromLarge_data();
+    void phoneSizeFromLarge();
     void hdrMappedAtOutputSize_data();
     void hdrMappedAtOutputSize();
     void colourTags_data();
@@ -158,6 +160,34 @@ void TestConvcoreCamera::deinterlaced()
     // Woven fields score about 0.96 (DV) and 0.98 (1080i) here.
     const double ssim = Ssim(job.OutputFile, ideal, true);
     QVERIFY2(ssim >= 0.99, qPrintable(QString::number(ssim)));
+}
+
+// A picture four times the size asked for or more is halved before it is scaled: the result is
+// the ideal picture, letterboxed where the program puts it.
+void TestConvcoreCamera::phoneSizeFromLarge_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("ideal");
+    const QString source = QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=1,");
+    QTest::newRow("480x320") << "480*320" << source + "scale=480:270:flags=lanczos,pad=480:320:0:25";
+    QTest::newRow("320x240") << "320*240" << source + "scale=320:180:flags=lanczos,pad=320:240:0:30";
+}
+
+void TestConvcoreCamera::phoneSizeFromLarge()
+{
+    QFETCH(QString, size);
+    QFETCH(QString, ideal);
+    TStartRecord job = Job(QStringLiteral("av_1920x1080.mp4"), 1920, 1080, size, ZoomKeepOriginal,
+                           m_dir.filePath(QStringLiteral("phone.mp4")));
+    QFile::remove(job.OutputFile);
+    const Run r = Convert(job);
+    QVERIFY2(r.succeeded(), r.describe().constData());
+    const QJsonObject video = stream(probe(job.OutputFile), QStringLiteral("video"));
+    QCOMPARE(QStringLiteral("%1*%2").arg(video.value(QStringLiteral("width")).toInt()).arg(video.value(QStringLiteral("height")).toInt()),
+             size);
+    // About 0.999; the scaler's fastest filter scores under 0.9 on grain.
+    const double ssim = Ssim(job.OutputFile, ideal, true);
+    QVERIFY2(ssim >= 0.995, qPrintable(QString::number(ssim)));
 }
 
 void TestConvcoreCamera::hdrToSdr_data()
