@@ -62,7 +62,7 @@ via_convcore() { # source
 via_ffmpeg() { # source, filters, tags
   local p t m
   read -r p t m <<<"$3"
-  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$work/$1" -t $((length + 1)) -map "0:V:0?" -map "0:a:0?" -c:v libx264 -pix_fmt yuv420p \
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$work/$1" -t $((length + 1)) -map "0:V:0?" -map "0:a:0?" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
     -profile:v baseline -level:v 3.0 -b:v 768k -vf "$2scale=w=480:h=320,setsar=1" -color_primaries "$p" -color_trc "$t" \
     -colorspace "$m" -color_range tv -c:a aac -b:a 128k -ac 2 -ar 44100 -threads 3 -movflags +faststart "$work/ffmpeg.mp4"
 }
@@ -72,14 +72,7 @@ for c in "${cases[@]}"; do
   forget_probes
   [ "$cold" = cold ] || probe_as_added "$src"
   via_ffmpeg "$src" "$filters" "$tags"; via_convcore "$src"   # warm the caches
-  ff_wall=() cc_wall=() ff_cpu=() cc_cpu=()
-  for ((i = 1; i <= runs; i++)); do
-    read -r w c < <(seconds via_ffmpeg "$src" "$filters" "$tags") || exit 1
-    ff_wall+=("$w") ff_cpu+=("$c")
-    read -r w c < <(seconds via_convcore "$src") || exit 1
-    cc_wall+=("$w") cc_cpu+=("$c")
-  done
-  ffw=$(m "${ff_wall[@]}") ccw=$(m "${cc_wall[@]}") ffc=$(m "${ff_cpu[@]}") ccc=$(m "${cc_cpu[@]}")
+  read -r ffw ccw ffc ccc < <(alternate "$runs" via_ffmpeg "$src" "$filters" "$tags" --vs via_convcore "$src") || exit 1
   printf '%-26s wall: ffmpeg %.3f s, convcore %.3f s, ratio %.3f;  cpu: ffmpeg %.3f s, convcore %.3f s, ratio %.3f\n' \
     "$name" "$ffw" "$ccw" "$(echo "$ccw / $ffw" | bc -l)" "$ffc" "$ccc" "$(echo "$ccc / $ffc" | bc -l)"
 done

@@ -85,14 +85,7 @@ for c in "${cases[@]}"; do
   fi
   probe_as_added "$src"
   decode_only "$src"; via_convcore "$src" "$length" "$size"   # warm the caches
-  d_wall=() c_wall=() d_cpu=() c_cpu=()
-  for ((i = 1; i <= runs; i++)); do
-    read -r w u < <(seconds decode_only "$src") || exit 1
-    d_wall+=("$w") d_cpu+=("$u")
-    read -r w u < <(seconds via_convcore "$src" "$length" "$size") || exit 1
-    c_wall+=("$w") c_cpu+=("$u")
-  done
-  dw=$(m "${d_wall[@]}") cw=$(m "${c_wall[@]}") dc=$(m "${d_cpu[@]}") cc=$(m "${c_cpu[@]}")
+  read -r dw cw dc cc < <(alternate "$runs" decode_only "$src" --vs via_convcore "$src" "$length" "$size") || exit 1
   printf '%-11s wall: decode %6.2f s, convcore %6.2f s, ratio %.2f;  cpu: decode %6.2f s, convcore %6.2f s, ratio %.2f\n' \
     "$kind" "$dw" "$cw" "$(echo "$cw / $dw" | bc -l)" "$dc" "$cc" "$(echo "$cc / $dc" | bc -l)"
 done

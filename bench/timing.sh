@@ -9,3 +9,22 @@ seconds() {
   echo "$wall $(echo "$user + $sys" | bc -l)"
 }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+# Times two commands RUNS times each, one after the other in turn so that both see the same
+# load, and prints the medians "wallA wallB cpuA cpuB".
+# Usage: alternate RUNS A [ARGS...] --vs B [ARGS...]
+alternate() {
+  local runs=$1 a=() b=() aw=() bw=() ac=() bc=() i w c
+  shift
+  while [ "$1" != --vs ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  for ((i = 1; i <= runs; i++)); do
+    read -r w c < <(seconds "${a[@]}") || return 1
+    aw+=("$w") ac+=("$c")
+    read -r w c < <(seconds "${b[@]}") || return 1
+    bw+=("$w") bc+=("$c")
+  done
+  echo "$(printf '%s\n' "${aw[@]}" | median) $(printf '%s\n' "${bw[@]}" | median)" \
+    "$(printf '%s\n' "${ac[@]}" | median) $(printf '%s\n' "${bc[@]}" | median)"
+}
