@@ -162,8 +162,7 @@ void TestConvcoreCamera::deinterlaced()
     QVERIFY2(ssim >= 0.99, qPrintable(QString::number(ssim)));
 }
 
-// A picture four times the size asked for or more is halved before it is scaled: the result is
-// the ideal picture, letterboxed where the program puts it.
+// A large picture made phone-sized: the ideal picture, letterboxed where the program puts it.
 void TestConvcoreCamera::phoneSizeFromLarge_data()
 {
     QTest::addColumn<QString>("size");

@@ -77,6 +77,13 @@ bool writesVideo(const OutputFormat &f)
     return f.holdsVideo && !f.image;
 }
 
+// A video whose pictures are written as 4:2:0 whatever the source's: phones play nothing else,
+// and x264 would otherwise keep a 4:4:4 source as it is.
+bool writesYuv420(const LegacyRequest &r, const OutputFormat &f)
+{
+    return writesVideo(f) && (f.movFamily || videoEncoder(r, f) == QLatin1String("libx264"));
+}
+
 // Subtitles made of text, which an MP4 (as mov_text) or Matroska file can hold; the others are
 // pictures (DVD, Blu-ray, DVB) or captions inside the video.
 bool isTextSubtitle(const QString &codec)
@@ -180,6 +187,13 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
     }
     if (f.holdsVideo) {
         c.repair = facts ? pictureRepair(*facts) : PictureRepair{QString(kEachFrameDeinterlaced), {}};
+        // zimg scales as well as ffmpeg's scaler in about half its time, but it changes no colour
+        // system without being told the source's: it is given only what it can size as it is, an
+        // HDR picture on its way to the tone map or limited-range 4:2:0 becoming the same.
+        const MediaFacts::Stream *v = facts ? facts->video() : nullptr;
+        const bool limited420 = v && v->pixelFormat == QLatin1String("yuv420p") && v->colorRange != QLatin1String("pc")
+            && writesYuv420(r, f);
+        c.repair.zimgScales = v && (!c.repair.toneMap.isEmpty() || limited420);
         if (facts && writesVideo(f)) // a picture file's colours are plain RGB
             c.colour = colourWritten(*facts, c.repair);
     }
@@ -220,6 +234,7 @@ PictureRepair pictureRepair(const MediaFacts &facts)
     // Uncompressed fields that the file says are there: deinterlaced all through, the field
     // order taken from the file ("tb" is coded top first but shown bottom first).
     const QString &order = v->fieldOrder;
+    repair.fields = !order.isEmpty() && order != QLatin1String("progressive");
     if (unmarkedFields(v->codec) && (order == QLatin1String("tt") || order == QLatin1String("bt")))
         repair.deinterlace = QStringLiteral("bwdif=mode=send_frame:parity=tff:deint=all");
     else if (unmarkedFields(v->codec) && (order == QLatin1String("bb") || order == QLatin1String("tb")))
@@ -304,6 +319,10 @@ ColourTags colourWritten(const MediaFacts &facts, const PictureRepair &repair)
     return tags;
 }
 
+// zimg's bicubic filter, with the colour samples taken to sit where ffmpeg's scaler takes them
+// (see videoFilterChain).
+constexpr QLatin1StringView kZimgBicubic("f=bicubic:cin=center:c=center");
+
 QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRepair &repair)
 {
     // Fields become whole pictures before anything counts rows. HDR is cropped, scaled and
@@ -313,6 +332,12 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
     // colour as sharp as it was: the same picture as mapping at the full size first (SSIM 0.985
     // and more on a test pattern, the same saturation).
     QStringList chain;
+    // Fields made smaller sideways first are as good as whole pictures made smaller (each line
+    // is scaled on its own, so lines of different fields never mix), and the deinterlacer then
+    // has a quarter of 1080i's pixels to go over for a 480-wide picture, the most costly step.
+    // A crop counts pixels of the source's own width, so then the fields are woven first.
+    if (repair.fields && repair.zimgScales && !repair.deinterlace.isEmpty() && r.width > 0 && !r.hasCrop())
+        chain << QStringLiteral("zscale=w='min(iw,%1)':h=ih:%2").arg(r.width).arg(kZimgBicubic);
     if (!repair.deinterlace.isEmpty())
         chain << repair.deinterlace;
     const auto addScale = [&](const QString &scale) {
@@ -343,17 +368,22 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
         if (r.hasCrop())
             chain << QStringLiteral("crop=w=iw-%1/sar:h=ih-%2:x=trunc(%3/sar+0.001):y=%4")
                          .arg(cropW).arg(cropH).arg(r.cropLeft).arg(r.cropTop);
-        // A picture four times the size asked for or more is first halved by averaging each
-        // 2x2 block, and the scaler's bicubic filter does the rest: its taps grow with the
-        // factor, so scaling 1080p to 480x270 in one step cost more than decoding it. The same
-        // picture (SSIM against an ideal lanczos one 0.9859 against 0.9854 in one step). A
-        // picture under that size passes the step untouched. HDR pictures, 10-bit, are scaled in
-        // one step: the averaging's high-depth path cost more than it saved.
-        if (repair.toneMap.isEmpty() && r.width > 0 && r.height > 0) {
+        if (repair.zimgScales) {
+            // zimg's bicubic filter widens with the factor as it should, in about half the time
+            // of ffmpeg's scaler from 1080p to 480x270 (which takes ~1.7 ms a frame just to read
+            // a 1080p picture, whatever its filter). Colour samples are taken to sit where
+            // ffmpeg's scaler takes them to sit, between the pixels: the picture is today's, and
+            // zimg's own reading of the source's siting costs a third more.
+            addScale(QStringLiteral("zscale=w=%1:h=%2:%3").arg(r.width).arg(r.height).arg(kZimgBicubic));
+        } else {
+            // A picture four times the size asked for or more is first halved by averaging each
+            // 2x2 block, and the scaler's bicubic filter does the rest: its taps grow with the
+            // factor, so scaling 1080p to 480x270 in one step cost more than decoding it. A
+            // picture under that size passes the step untouched.
             const QString halve = QStringLiteral("gte(iw,%1)*gte(ih,%2)").arg(4 * r.width).arg(4 * r.height);
             chain << QStringLiteral("scale=w='if(%1,trunc(iw/2),iw)':h='if(%1,trunc(ih/2),ih)':flags=area").arg(halve);
+            addScale(QStringLiteral("scale=w=%1:h=%2").arg(r.width).arg(r.height));
         }
-        addScale(QStringLiteral("scale=w=%1:h=%2").arg(r.width).arg(r.height));
     }
     if (r.padTop || r.padBottom || r.padLeft || r.padRight) {
         // The inner picture is even by now, so an odd sum of pads is what would make the frame
@@ -409,16 +439,16 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             const QString encoder = videoEncoder(r, f);
             if (!encoder.isEmpty())
                 a << QStringLiteral("-c:v") << encoder;
-            // Phones play 4:2:0 only; x264 would otherwise keep a 4:4:4 source as it is.
-            if (f.movFamily || encoder == QLatin1String("libx264"))
+            if (writesYuv420(r, f))
                 a << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-            // A phone-sized picture: x264's "veryfast" keeps it as close to the ideal picture as
-            // the default preset does (SSIM 0.9862 against 0.9854 at 480x270 from grainy 1080p,
-            // within 0.0004 at 640x360 from 4K) at the bit rate asked, in half its time, which
-            // had been more than decoding the source.
+            // A phone-sized picture: x264's "superfast" keeps it within 0.001 of the default
+            // preset's SSIM against the ideal picture (0.9892 against 0.9900 at 480x270 from grainy
+            // 1080p; 0.9948 against veryfast's 0.9950 at 640x360 from 4K) at the bit rate asked, in a sixth of
+            // its time (1.4 s against 9 s of CPU for 20 s of 480x320; "veryfast" 2.3 s), which had
+            // been more than decoding the source. "ultrafast" loses 0.0017 without its deblocking.
             if (encoder == QLatin1String("libx264") && r.width > 0 && r.height > 0
                 && r.width * r.height <= kSmallPicture)
-                a << QStringLiteral("-preset") << QStringLiteral("veryfast");
+                a << QStringLiteral("-preset") << QStringLiteral("superfast");
             if (!choices.video.profile.isEmpty())
                 a << QStringLiteral("-profile:v") << choices.video.profile << QStringLiteral("-level:v")
                   << choices.video.level;

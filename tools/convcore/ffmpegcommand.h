@@ -26,6 +26,8 @@ struct PictureRepair
 {
     QString deinterlace; // the deinterlacing filter; progressive frames pass it untouched
     QString toneMap;     // the filters taking HDR to SDR; empty for an SDR source
+    bool zimgScales = false; // sized by zimg (planar YUV that stays YUV); otherwise ffmpeg's scaler
+    bool fields = false;     // the source says its pictures hold fields
     bool operator==(const PictureRepair &) const = default;
 };
 
