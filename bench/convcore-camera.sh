@@ -62,7 +62,7 @@ via_convcore() { # source
 via_ffmpeg() { # source, filters, tags
   local p t m
   read -r p t m <<<"$3"
-  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$work/$1" -t $((length + 1)) -map "0:V:0?" -map "0:a:0?" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$work/$1" -t $((length + 1)) -map "0:V:0?" -map "0:a:0?" -c:v libx264 -preset superfast -x264-params subme=0:partitions=none -pix_fmt yuv420p \
     -profile:v baseline -level:v 3.0 -b:v 768k -vf "$2scale=w=480:h=320,setsar=1" -color_primaries "$p" -color_trc "$t" \
     -colorspace "$m" -color_range tv -c:a aac -b:a 128k -ac 2 -ar 44100 -threads 3 -movflags +faststart "$work/ffmpeg.mp4"
 }

@@ -441,14 +441,17 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
                 a << QStringLiteral("-c:v") << encoder;
             if (writesYuv420(r, f))
                 a << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-            // A phone-sized picture: x264's "superfast" keeps it within 0.001 of the default
-            // preset's SSIM against the ideal picture (0.9892 against 0.9900 at 480x270 from grainy
-            // 1080p; 0.9948 against veryfast's 0.9950 at 640x360 from 4K) at the bit rate asked, in a sixth of
-            // its time (1.4 s against 9 s of CPU for 20 s of 480x320; "veryfast" 2.3 s), which had
-            // been more than decoding the source. "ultrafast" loses 0.0017 without its deblocking.
+            // A phone-sized picture: x264's "superfast", without sub-pixel refinement or split
+            // blocks, stays within 0.0013 of the default preset's SSIM against the ideal picture
+            // (0.9888 against 0.9900 at 480x270 from grainy 1080p, 0.9947 against 0.9956 at 640x360
+            // from 4K) at the bit rate asked, in a ninth of its time (1.0 s of CPU against 9 s
+            // for 20 s of 480x320; "superfast" as it is 1.45 s, "veryfast" 2.3 s), which had been
+            // more than decoding the source. It keeps the deblocking filter and adaptive
+            // quantisation "ultrafast" drops.
             if (encoder == QLatin1String("libx264") && r.width > 0 && r.height > 0
                 && r.width * r.height <= kSmallPicture)
-                a << QStringLiteral("-preset") << QStringLiteral("superfast");
+                a << QStringLiteral("-preset") << QStringLiteral("superfast") << QStringLiteral("-x264-params")
+                  << QStringLiteral("subme=0:partitions=none");
             if (!choices.video.profile.isEmpty())
                 a << QStringLiteral("-profile:v") << choices.video.profile << QStringLiteral("-level:v")
                   << choices.video.level;
