@@ -38,6 +38,8 @@ ff -f lavfi -i "color=c=gray:s=320x240:r=25:d=5,format=yuv420p,geq=lum='60+40*tr
 # convcore: a truly odd picture size (testsrc keeps it; 4:4:4 lets x264 store it) for the even rule
 ff -f lavfi -i testsrc=size=853x481:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
    -c:v libx264 -pix_fmt yuv444p -preset ultrafast -c:a aac -shortest odd_853x481.mkv
+# ... and one in 4:2:0, which MPEG-4 Part 2 can store (zimg refuses to size it)
+ff -f lavfi -i testsrc2=size=853x481:rate=25:duration=1 -vf "scale=853:481,format=yuv420p" -c:v mpeg4 -q:v 3 odd420_853x481.avi
 
 # viewcore: a 4 s clip whose whole picture changes with every frame (its hue turns), with a tone
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4,hue=H=2*PI*t" -f lavfi -i sine=frequency=440:duration=4 \

@@ -110,6 +110,9 @@ void TestConvcoreCamera::exactFrame_data()
     QTest::newRow("portrait into 640x360, keep original") << "portrait_270x480.mp4" << 270 << 480 << "640*360" << 1 << "Constrained Baseline";
     QTest::newRow("16:9 into 480x320, 16:9") << "av_640x480.mp4" << 640 << 480 << "480*320" << 2 << "Constrained Baseline";
     QTest::newRow("4:3 into 640x360, 4:3") << "av_1280x720.mp4" << 1280 << 720 << "640*360" << 3 << "Constrained Baseline";
+    // 4:2:0 of an odd size, which zimg refuses: ffmpeg's scaler sizes it.
+    QTest::newRow("odd 4:2:0 into 480x320, keep original") << "odd420_853x481.avi" << 853 << 481 << "480*320" << 1
+                                                           << "Constrained Baseline";
 }
 
 void TestConvcoreCamera::exactFrame()

@@ -189,11 +189,14 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
         c.repair = facts ? pictureRepair(*facts) : PictureRepair{QString(kEachFrameDeinterlaced), {}};
         // zimg scales as well as ffmpeg's scaler in about half its time, but it changes no colour
         // system without being told the source's: it is given only what it can size as it is, an
-        // HDR picture on its way to the tone map or limited-range 4:2:0 becoming the same.
+        // HDR picture on its way to the tone map or limited-range 4:2:0 becoming the same. It
+        // refuses 4:2:0 of an odd size either way (a crop keeps such a picture even).
         const MediaFacts::Stream *v = facts ? facts->video() : nullptr;
+        const auto even = [](int n) { return n % 2 == 0; };
         const bool limited420 = v && v->pixelFormat == QLatin1String("yuv420p") && v->colorRange != QLatin1String("pc")
             && writesYuv420(r, f);
-        c.repair.zimgScales = v && (!c.repair.toneMap.isEmpty() || limited420);
+        c.repair.zimgScales = v && (!c.repair.toneMap.isEmpty() || limited420) && v->storedWidth > 0
+            && even(v->storedWidth) && even(v->storedHeight) && even(r.width) && even(r.height);
         if (facts && writesVideo(f)) // a picture file's colours are plain RGB
             c.colour = colourWritten(*facts, c.repair);
     }
@@ -379,9 +382,12 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
             // A picture four times the size asked for or more is first halved by averaging each
             // 2x2 block, and the scaler's bicubic filter does the rest: its taps grow with the
             // factor, so scaling 1080p to 480x270 in one step cost more than decoding it. A
-            // picture under that size passes the step untouched.
-            const QString halve = QStringLiteral("gte(iw,%1)*gte(ih,%2)").arg(4 * r.width).arg(4 * r.height);
-            chain << QStringLiteral("scale=w='if(%1,trunc(iw/2),iw)':h='if(%1,trunc(ih/2),ih)':flags=area").arg(halve);
+            // picture under that size passes the step untouched. An HDR picture, 10-bit, is scaled
+            // in one step: the averaging's high-depth path cost more than it saved.
+            if (repair.toneMap.isEmpty() && r.height > 0) {
+                const QString halve = QStringLiteral("gte(iw,%1)*gte(ih,%2)").arg(4 * r.width).arg(4 * r.height);
+                chain << QStringLiteral("scale=w='if(%1,trunc(iw/2),iw)':h='if(%1,trunc(ih/2),ih)':flags=area").arg(halve);
+            }
             addScale(QStringLiteral("scale=w=%1:h=%2").arg(r.width).arg(r.height));
         }
     }
