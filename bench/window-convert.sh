@@ -24,16 +24,15 @@ trap 'rm -rf "$home"' EXIT
 now() { date +%s.%N; }
 decode=() window=()
 for _ in $(seq "$runs"); do
-  s=$(now)
-  ffmpeg -nostdin -hide_banner -loglevel error -i "$src" -map 0:V:0 -map "0:a:0?" -f null -
-  decode+=("$(echo "$(now) - $s" | bc)")
+  read -r w _ < <(seconds ffmpeg -nostdin -hide_banner -loglevel error -i "$src" -map 0:V:0 -map "0:a:0?" -f null -) || exit 1
+  decode+=("$w")
 
   rm -rf "$home" && mkdir "$home" # a killed program leaves its list to be restored
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
     "$build/bin/clipwright" "$src" 2>/dev/null &
   pid=$!
   wid=$(xdotool search --sync --name '^Clipwright$' | head -1)
-  # Added and probed: the row is there once the list has settled; give it what it needs.
+  # The file is added and probed by then (under a second here); Start before that would find no row.
   sleep 5
   xdotool windowfocus --sync "$wid"
   s=$(now)

@@ -375,8 +375,8 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
             // zimg's bicubic filter widens with the factor as it should, in about half the time
             // of ffmpeg's scaler from 1080p to 480x270 (which takes ~1.7 ms a frame just to read
             // a 1080p picture, whatever its filter). Colour samples are taken to sit where
-            // ffmpeg's scaler takes them to sit, between the pixels: the picture is today's, and
-            // zimg's own reading of the source's siting costs a third more.
+            // ffmpeg's scaler takes them to sit, between the pixels: the picture is as before, and
+            // zimg's own reading of the source's siting cost 0.2-0.9 s more on 20 s of 1080p.
             addScale(QStringLiteral("zscale=w=%1:h=%2:%3").arg(r.width).arg(r.height).arg(kZimgBicubic));
         } else {
             // A picture four times the size asked for or more is first halved by averaging each
