@@ -91,10 +91,10 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     for (int i = 0; i < changes; ++i) {
         const int row = int(random.bounded(rows));
-        jobs.record(row).Volume = int(random.bounded(401));
+        const int volume = int(random.bounded(401));
         const qint64 cpuBefore = threadCpuNs();
         t.start();
-        jobs.noteRecordChange(row);
+        jobs.changeRecord(row, [volume](TStartRecord &job) { job.Volume = volume; });
         const qint64 a = t.nsecsElapsed();
         keeper.snapshotNow();
         const qint64 b = t.nsecsElapsed();
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
     int made = 0;
     while (burst.elapsed() < 2000) {
         const int row = int(random.bounded(rows));
-        jobs.record(row).StartTime = QStringLiteral("00:00:0%1").arg(random.bounded(10));
-        jobs.noteRecordChange(row);
+        const QString start = QStringLiteral("00:00:0%1").arg(random.bounded(10));
+        jobs.changeRecord(row, [&start](TStartRecord &job) { job.StartTime = start; });
         ++made;
         const qint64 until = burst.elapsed() + 10;
         while (burst.elapsed() < until)

@@ -40,17 +40,17 @@ void EditOpener::open(Dialog *&dialog, const std::function<void()> &made, const 
         if (made)
             made();
     }
-    const std::shared_ptr<TStartRecord> job = m_jobs->recordPtr(row);
+    const JobList::JobId job = m_jobs->idOf(row);
     // A file of unknown length stops the trim dialog here with the conversion error, before
     // anything shows.
-    dialog->loadFrom(*job);
+    dialog->loadFrom(m_jobs->record(row));
     if (loaded)
         loaded();
 
     // The dialog is modal, but a run goes on behind it and may reach this very job.
     bool converted = false;
     const QMetaObject::Connection watch = connect(m_jobs, &JobList::dataChanged, this, [&] {
-        const int at = m_jobs->rowOf(job.get());
+        const int at = m_jobs->rowOfId(job);
         if (at >= 0 && m_jobs->state(at).kind == JobState::Running)
             converted = true;
     });
@@ -58,16 +58,12 @@ void EditOpener::open(Dialog *&dialog, const std::function<void()> &made, const 
     dialog->placeOver(m_owner);
     if (dialog->exec() != QDialog::Accepted)
         return;
-    if (converted) {
+    // Looked at again after the wait: the job as it is now takes the change, or none does.
+    if (converted || m_jobs->changeRecordOf(job, [&](TStartRecord &record) { dialog->storeInto(record); })
+                         == JobList::Change::Converting) {
         Messages::ShowMessage(m_owner, QStringLiteral("The conversion of this file began while the dialog was open, "
                                                       "so the change was not applied."));
-        return;
     }
-    dialog->storeInto(*job);
-    for (int row = 0; row < m_jobs->rowCount(); ++row)
-        if (m_jobs->recordPtr(row) == job)
-            m_jobs->noteRecordChange(row);
-    m_jobs->reviewConverted();
 }
 
 void EditOpener::editTrim()

@@ -136,7 +136,7 @@ AddOutcome AddProbedFile(const QString &name, const QString &probeOutput, bool h
     const QString wanted = withExtension(fileName, ext);
     const QString free = ResolveNameClash(choices.destination, wanted, ext, [](const QString &) {
         return ClashChoice::NewName;
-    });
+    }, choices.reserved);
     const QString folder = CheckDestinationFolder(choices.destination, Paths().HomeDir, Paths().UserDataDir);
     const QString outName = FitNameToFolder(folder, free.isEmpty() ? wanted : free, ext);
     if (outName.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <functional>
 
 // `folder` joined with `name`, with one separator.
 QString JoinFolder(const QString &folder, const QString &name);
@@ -32,6 +33,8 @@ struct AddChoices
     int videoQuality = 1;   // positions of VQualityBtn / AQualityBtn: High, Normal, Low
     int audioQuality = 1;
     QString destination;    // pathdir; CheckDestinationFolder may change it
+    // Names taken without a file on disk yet: the files running jobs write.
+    std::function<bool(const QString &path)> reserved;
 };
 
 // The outcome of adding one file.

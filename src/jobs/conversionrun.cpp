@@ -5,9 +5,12 @@
 #include "base/toolsettings.h"
 #include "jobs/encodercommand.h"
 #include "jobs/rename.h"
+#include "platform/filemove.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,12 +72,12 @@ bool ConversionRun::start()
     m_jobs->reviewConverted();
     m_running = true;
     m_stopAsked = false;
-    m_rowCount = m_jobs->rowCount();
-    m_nextRow = 0;
+    m_nextIndex = 0;
+    m_current = 0;
     m_toConvert.clear();
-    for (int row = 0; row < m_rowCount; ++row)
+    for (int row = 0; row < m_jobs->rowCount(); ++row)
         if (m_jobs->state(row).kind != JobState::Done)
-            m_toConvert << row;
+            m_toConvert << m_jobs->idOf(row);
     m_fileNumber = 0;
     m_mediaDone = 0;
     m_currentSeconds = 0;
@@ -90,22 +93,36 @@ void ConversionRun::nextRow()
 {
     if (!m_running || m_stopAsked)
         return;
-    while (m_nextRow < m_rowCount && m_nextRow < m_jobs->rowCount()) {
-        const int row = m_nextRow++;
-        if (m_jobs->state(row).kind == JobState::Done)
+    while (m_nextIndex < m_toConvert.size()) {
+        const qsizetype index = m_nextIndex++;
+        const JobList::JobId id = m_toConvert[index];
+        const int row = m_jobs->rowOfId(id);
+        if (row < 0 || m_jobs->state(row).kind == JobState::Done)
             continue;
         m_jobFinished = false;
-        m_currentRow = row;
-        m_fileNumber = int(m_toConvert.indexOf(row)) + 1;
+        m_current = id;
+        m_fileNumber = int(index) + 1;
         m_currentSeconds = 0;
 
-        TStartRecord &job = m_jobs->record(row);
+        // The command is built from the job as it is now; the names it frees from clashes, and
+        // the size it fills in, go back into the row before it starts converting.
+        TStartRecord job = m_jobs->record(row);
         if (m_summary.converted == 0 && m_summary.folder.isEmpty())
             m_summary.folder = QFileInfo(job.OutputFile).absolutePath();
+        // A folder gone since the job was set up (a disk unplugged, a folder deleted) fails the
+        // job at once, rather than after the encoder has read the source.
+        if (const QString folder = FolderOfPath(job.OutputFile); !folder.isEmpty() && !QFileInfo(folder).isDir()) {
+            const QString reason = QStringLiteral("the output folder %1 is not there any more").arg(folder);
+            emit output(QStringLiteral("Error: ") + reason + QLatin1Char('\n'));
+            m_jobs->setState(row, JobState::failed(reason));
+            ++m_summary.failed;
+            m_jobFinished = true;
+            continue;
+        }
         ToolCommand command{QString(), QString()};
         try {
-            command = BuildEncoderCommand(job, AccessToken(), [this, row](const QString &name) {
-                m_jobs->setText(row, JobList::DestinationColumn, name);
+            command = BuildEncoderCommand(job, AccessToken(), {}, [this](const QString &path) {
+                return m_jobs->isRunningTarget(path);
             });
         } catch (const EOutputNameError &e) {
             // No free name: the row fails rather than overwrite a file.
@@ -115,6 +132,10 @@ void ConversionRun::nextRow()
             m_jobFinished = true;
             continue;
         }
+        m_jobs->changeRecord(row, [&job](TStartRecord &record) {
+            record.OutputFile = job.OutputFile;
+            record.VideoSize = job.VideoSize;
+        });
 
         m_reader = EncoderOutput(EncoderOutput::Conversion);
         QString error;
@@ -126,7 +147,7 @@ void ConversionRun::nextRow()
             continue;
         }
         // The file this encoder writes: the row names it when the job is done. From here on the
-        // row keeps its job as it is (its editing waits).
+        // row keeps its job as it is (JobList refuses changes to a running row).
         m_target = job.OutputFile;
         m_jobs->setState(row, JobState::running());
         m_timer.start();
@@ -173,13 +194,16 @@ void ConversionRun::handleChunk(const QString &chunk, const QList<EncoderEvent> 
         return;
     bool done = false;
     bool failed = false;
+    const int row = currentRow();
     for (const EncoderEvent &e : events) {
         if (e.kind == EncoderEvent::Progress) {
             m_currentSeconds = e.seconds;
             emit progress(e.seconds);
             const int pct = Percentage(e.seconds, m_totalSeconds);
             if (pct >= 0)
-                m_jobs->setState(m_currentRow, JobState::running(pct));
+                m_jobs->setState(row, JobState::running(pct));
+        } else if (e.kind == EncoderEvent::Naming) {
+            m_jobs->setNamingFile(row, e.text.toLatin1());
         } else if (e.kind == EncoderEvent::Done) {
             done = true;
         } else if (e.kind == EncoderEvent::Failed) {
@@ -205,6 +229,12 @@ void ConversionRun::encoderExited(int exitCode, QProcess::ExitStatus status)
     handleChunk(rest, events);
     if (m_jobFinished)
         return;
+    // Ended after it gave the finished file its name: that file is the job's, made.
+    if (targetNamed()) {
+        emit output(QStringLiteral("\nThe encoder ended after it had named %1: the file is kept as converted.\n").arg(m_target));
+        endJob(true);
+        return;
+    }
     if (m_stopAsked) {
         endJob(false);
         return;
@@ -217,24 +247,27 @@ void ConversionRun::encoderExited(int exitCode, QProcess::ExitStatus status)
     endJob(false, reason);
 }
 
+bool ConversionRun::targetNamed() const
+{
+    const int row = currentRow();
+    if (row < 0)
+        return false;
+    const QByteArray naming = m_jobs->namingFile(row);
+    return !naming.isEmpty() && FileIdentity(m_target) == naming;
+}
+
 void ConversionRun::endJob(bool done, const QString &reason)
 {
     m_timer.stop();
     m_killTimer.stop();
     m_jobFinished = true;
-    const int row = m_currentRow;
-    TStartRecord &job = m_jobs->record(row);
+    const int row = currentRow();
     // The speed counts what the encoder got through, finished or not.
     m_mediaDone += done ? std::max(m_totalSeconds, m_currentSeconds) : m_currentSeconds;
     m_currentSeconds = 0;
     if (done) {
-        // The row names the file its encoder wrote, whatever was asked of the row meanwhile.
-        if (job.OutputFile.text() != m_target) {
-            job.OutputFile = m_target;
-            m_jobs->setText(row, JobList::DestinationColumn, NameOfPath(m_target));
-        }
         m_jobs->setState(row, JobState::done());
-        m_jobs->reviewConverted(); // a file deleted before its row was done
+        m_jobs->reviewRow(row); // a file deleted before its row was done
         if (++m_summary.converted == 1)
             m_summary.folder = QFileInfo(m_target).absolutePath();
     } else if (m_stopAsked) {
@@ -249,10 +282,29 @@ void ConversionRun::endJob(bool done, const QString &reason)
     if (!done && m_encoder->isRunning())
         m_encoder->kill();
     emit jobEnded(row, done);
+    // A full disk fails every job after this one as well, each only once it has read its
+    // source: the run stops here and says why.
+    if (!done && !m_stopAsked && IsDiskFullReason(reason)) {
+        m_stopAsked = true;
+        emit halted(QStringLiteral("The disk that holds %1 is full, so the conversion stopped.\r\n\r\n"
+                                   "Make room on it, or choose another destination folder, and press Start to go on.")
+                        .arg(QFileInfo(m_target).absolutePath()));
+    }
     if (m_stopAsked)
         endRun();
     else
         m_next.start();
+}
+
+bool ConversionRun::IsDiskFullReason(const QString &reason)
+{
+    // The encoder passes on the system's words, in the language both of us run in.
+    for (const int e : {ENOSPC, EDQUOT}) {
+        if (reason.contains(QString::fromLocal8Bit(std::strerror(e)), Qt::CaseInsensitive))
+            return true;
+    }
+    return reason.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive)
+        || reason.contains(QLatin1String("Disk quota exceeded"), Qt::CaseInsensitive);
 }
 
 void ConversionRun::endRun()
@@ -260,7 +312,7 @@ void ConversionRun::endRun()
     const bool stopped = m_stopAsked;
     m_running = false;
     m_stopAsked = false;
-    m_currentRow = -1;
+    m_current = 0;
     m_next.stop();
     m_timer.stop();
     m_killTimer.stop();
@@ -273,9 +325,9 @@ void ConversionRun::endRun()
 int ConversionRun::mediaAfterCurrent() const
 {
     int seconds = 0;
-    for (qsizetype i = m_toConvert.indexOf(m_currentRow) + 1; i > 0 && i < m_toConvert.size(); ++i)
-        if (m_toConvert[i] < m_jobs->rowCount())
-            seconds += LengthOf(m_jobs->record(m_toConvert[i]));
+    for (qsizetype i = m_nextIndex; i < m_toConvert.size(); ++i)
+        if (const int row = m_jobs->rowOfId(m_toConvert[i]); row >= 0)
+            seconds += LengthOf(m_jobs->record(row));
     return seconds;
 }
 
@@ -301,7 +353,7 @@ void ConversionRun::abandonJob()
     if (m_encoder->isRunning())
         m_encoder->kill();
     if (jobUnderWay)
-        emit jobEnded(m_currentRow, false);
+        emit jobEnded(currentRow(), false);
     endRun();
 }
 

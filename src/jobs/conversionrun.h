@@ -55,6 +55,9 @@ public:
     // The progress timer's period: 100 ms unless a test shortens it.
     void setProgressInterval(int ms) { m_timer.setInterval(ms); }
 
+    // True when an encoder's failure says the disk (or the user's share of it) is full.
+    static bool IsDiskFullReason(const QString &reason);
+
     // v·100 / total rounded half to even; -1 when total is 0.
     static int Percentage(int seconds, int totalSeconds);
     // The wall-clock seconds still needed for `mediaLeft` seconds of media, at the speed shown
@@ -82,8 +85,11 @@ signals:
     void progress(int seconds);
     void jobEnded(int row, bool done);
     void runFinished();
-    // The run was stopped (stop(), abandonJob()): it ends here, without reaching its last row.
+    // The run was stopped (stop(), abandonJob(), or a fault that every further job would meet,
+    // after halted()): it ends here, without reaching its last row.
     void runStopped();
+    // The run stops because of a fault the user must mend first (a full disk): why, for a box.
+    void halted(const QString &message);
     // Every chunk of encoder output, and our own notes on the run, for the log window.
     void output(const QString &text);
     // A conversion error found while starting a job (shown like any handler's error).
@@ -100,6 +106,9 @@ private:
     void reportStanding();
     // Seconds of media the rows after the current one will take, read as they are now.
     int mediaAfterCurrent() const;
+    // The encoder named its file before it ended (stopped, killed or crashed after that): the
+    // file at the target is the one it said it was naming.
+    bool targetNamed() const;
 
     JobList *m_jobs;
     QTimer m_timer;
@@ -110,13 +119,14 @@ private:
     bool m_running = false;
     bool m_stopAsked = false;
     bool m_jobFinished = true;
-    int m_rowCount = 0;
-    int m_nextRow = 0;
-    int m_currentRow = -1; // rows may be added during a run, never moved or removed
-    QString m_target;      // the file the current job's encoder writes, fixed when it started
+    // The run follows jobs, not row positions: rows may be added, moved or removed around it.
+    int currentRow() const { return m_jobs->rowOfId(m_current); }
+    qsizetype m_nextIndex = 0;    // in m_toConvert: the next job to look at
+    JobList::JobId m_current = 0; // the job being converted (or last converted)
+    QString m_target;             // the file the current job's encoder writes, fixed when it started
     int m_totalSeconds = 0;
 
-    QList<int> m_toConvert;      // the rows this run converts, in order
+    QList<JobList::JobId> m_toConvert; // the jobs this run converts, in order
     int m_fileNumber = 0;        // 1-based place of the current row among them
     QElapsedTimer m_clock;       // wall time since the first job started
     int m_mediaDone = 0;         // media seconds of the jobs already ended

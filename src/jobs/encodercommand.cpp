@@ -107,9 +107,11 @@ void AddSizeGroup(ToolCommand &cmd, TStartRecord &job, QString &W, QString &H)
 // Renames the output while a file of that name exists: "-1" before the extension, the folder
 // left as it is. A name that would pass 255 characters loses characters at the end of its stem,
 // never of its folder or extension; when even an empty stem does not fit, EOutputNameError.
-void AvoidNameClash(TStartRecord &job, const DestinationRenamer &renameDestination)
+void AvoidNameClash(TStartRecord &job, const DestinationRenamer &renameDestination,
+                    const std::function<bool(const QString &path)> &reserved)
 {
-    if (!NameTaken(job.OutputFile))
+    const auto taken = [&](const QString &path) { return NameTaken(path) || (reserved && reserved(path)); };
+    if (!taken(job.OutputFile))
         return;
     const QString path = job.OutputFile.text();
     const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
@@ -139,13 +141,14 @@ void AvoidNameClash(TStartRecord &job, const DestinationRenamer &renameDestinati
         if (renameDestination)
             renameDestination(job.OutputFile.text().mid(nameStart));
         QThread::msleep(10);
-    } while (NameTaken(job.OutputFile));
+    } while (taken(job.OutputFile));
 }
 
 } // namespace
 
 ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
-                                const DestinationRenamer &renameDestination)
+                                const DestinationRenamer &renameDestination,
+                                const std::function<bool(const QString &path)> &reserved)
 {
     const auto option = [](const char *word) { return QString::fromLatin1(word); };
     ToolCommand cmd(QStringLiteral("convcore"), accessWord);
@@ -208,7 +211,7 @@ ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
     const QString volume = QString::number(job.Volume);
     cmd.add(QStringLiteral("   -vol  ") + volume, {option("-vol"), volume});
 
-    AvoidNameClash(job, renameDestination);
+    AvoidNameClash(job, renameDestination, reserved);
     cmd.add(QStringLiteral("   \"") + job.OutputFile.text() + QLatin1Char('"'), {PathArgument(job.OutputFile)});
     return cmd;
 }

@@ -30,6 +30,8 @@ using DestinationRenamer = std::function<void(const QString &newName)>;
 // it; arguments() starts the same conversion without a shell: each option and each value is one
 // argument, an empty value is an explicit empty argument, and a path is one argument however
 // it is spelt. The text's "-y" is not passed: the encoder never replaces a file that turned up
-// at the output's name after the job started.
+// at the output's name after the job started. A name `reserved` names (a file another running
+// job writes) counts as taken like an existing file.
 ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
-                                const DestinationRenamer &renameDestination = {});
+                                const DestinationRenamer &renameDestination = {},
+                                const std::function<bool(const QString &path)> &reserved = {});

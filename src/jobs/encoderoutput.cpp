@@ -2,6 +2,8 @@
 
 #include "base/clocktext.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kDuration = QStringLiteral("Duration:");
@@ -92,6 +94,12 @@ QList<EncoderEvent> EncoderOutput::finish()
 
 void EncoderOutput::readLine(QString line, QList<EncoderEvent> &events)
 {
+    // The encoder's own line, whole: nothing else in it is searched.
+    static const QRegularExpression naming(QStringLiteral("^Naming: ([0-9a-f:.]{1,400})$"));
+    if (const QRegularExpressionMatch m = naming.match(line); m.hasMatch()) {
+        events << Event(EncoderEvent::Naming, m.captured(1));
+        return;
+    }
     line = WithoutQuotedName(line);
 
     if (const qsizetype d = line.indexOf(kDuration); d >= 0) {

@@ -14,6 +14,8 @@ struct EncoderEvent
         Progress,    // seconds: whole seconds from "time=" up to the blank before "bitrate"
         Done,        // the line holds "global"
         Failed,      // text: the failure word found
+        Naming,      // text: the identity (FileIdentity) of the finished file the encoder is
+                     // about to give the output's name, from a line "Naming: <identity>"
     };
     Kind kind = Done;
     QString text;

@@ -1,5 +1,6 @@
 #include "jobs/joblist.h"
 
+#include "jobs/rename.h"
 #include "platform/filemove.h"
 
 #include <QDataStream>
@@ -35,7 +36,7 @@ JobList::JobList(QObject *parent)
     : QAbstractTableModel(parent), m_watcher(new QFileSystemWatcher(this))
 {
     // A converted row's file deleted, renamed or replaced from outside.
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &JobList::reviewConverted);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &JobList::fileChanged);
 }
 
 JobList::~JobList() = default;
@@ -88,17 +89,29 @@ QVariant JobList::headerData(int section, Qt::Orientation orientation, int role)
 int JobList::append(Row row)
 {
     const int at = int(m_rows.size());
-    row.cells[StatusColumn] = row.state.text();
-    const bool done = row.state.kind == JobState::Done;
-    if (done && row.convertedAs.isEmpty()) {
-        row.convertedAs = Fingerprint(*row.record);
-        row.convertedFile = FileIdentity(row.record->OutputFile);
+    row.id = ++m_lastId;
+    row.namingFile.clear();
+    if (row.state.kind == JobState::Done) {
+        // Converted means: this very file is at its name, made from this very job.
+        const QByteArray there = FileIdentity(row.record->OutputFile);
+        if (row.convertedFile.isEmpty())
+            row.convertedFile = there;
+        if (there.isEmpty() || there != row.convertedFile)
+            row.state = JobState::ready();
+        else if (row.convertedAs.isEmpty())
+            row.convertedAs = Fingerprint(*row.record);
     }
+    if (row.state.kind != JobState::Done) {
+        row.convertedAs.clear();
+        row.convertedFile.clear();
+    }
+    row.cells[StatusColumn] = row.state.text();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.append(std::move(row));
+    if (m_rowOfIdValid)
+        m_rowOfId.insert(m_rows[at].id, at);
     endInsertRows();
-    if (done)
-        watchConverted();
+    watchRow(m_rows[at]);
     return at;
 }
 
@@ -109,13 +122,19 @@ void JobList::setState(int row, const JobState &state)
     Row &r = m_rows[row];
     // The hint of every cell changes with a reason, and as a row starts or stops converting.
     const bool hintChanged = r.state.reason != state.reason || (r.state.kind == JobState::Running) != (state.kind == JobState::Running);
-    const bool doneChanged = (r.state.kind == JobState::Done) != (state.kind == JobState::Done);
+    if (r.state.kind == JobState::Done)
+        unwatchRow(r);
+    const bool namingDropped = state.kind != JobState::Running && !r.namingFile.isEmpty();
     r.state = state;
     const bool done = state.kind == JobState::Done;
     r.convertedAs = done ? Fingerprint(*r.record) : QByteArray();
     r.convertedFile = done ? FileIdentity(r.record->OutputFile) : QByteArray();
-    if (doneChanged)
-        watchConverted();
+    if (state.kind != JobState::Running)
+        r.namingFile.clear();
+    if (done)
+        watchRow(r);
+    if (namingDropped)
+        emit recordChanged(row);
     const QString text = state.text();
     if (r.cells[StatusColumn] == text && !hintChanged)
         return;
@@ -124,42 +143,126 @@ void JobList::setState(int row, const JobState &state)
     emit dataChanged(hintChanged ? index(row, 0) : i, i, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole});
 }
 
-int JobList::rowOf(const TStartRecord *record) const
+void JobList::setNamingFile(int row, const QByteArray &identity)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].state.kind != JobState::Running || m_rows[row].namingFile == identity)
+        return;
+    m_rows[row].namingFile = identity;
+    emit recordChanged(row);
+}
+
+bool JobList::isRunningTarget(const QString &path, int exceptRow) const
 {
     for (qsizetype r = 0; r < m_rows.size(); ++r)
-        if (m_rows[r].record.get() == record)
-            return int(r);
-    return -1;
+        if (r != exceptRow && m_rows[r].state.kind == JobState::Running && m_rows[r].record->OutputFile.text() == path)
+            return true;
+    return false;
+}
+
+JobList::Change JobList::changeRecord(int row, const std::function<void(TStartRecord &)> &edit)
+{
+    if (row < 0 || row >= m_rows.size())
+        return Change::Gone;
+    Row &r = m_rows[row];
+    if (r.state.kind == JobState::Running)
+        return Change::Converting;
+    TStartRecord &job = *r.record;
+    const QByteArray before = Fingerprint(job);
+    TStartRecord edited = job;
+    edit(edited);
+    if (Fingerprint(edited) == before)
+        return Change::Applied;
+    const bool moved = edited.OutputFile.text() != job.OutputFile.text();
+    if (moved && r.state.kind == JobState::Done)
+        unwatchRow(r); // the watch is on the name the row had
+    job = edited;
+    if (moved)
+        setText(row, DestinationColumn, NameOfPath(job.OutputFile));
+    emit recordChanged(row);
+    reviewRow(row);
+    return Change::Applied;
+}
+
+JobList::Change JobList::changeRecordOf(JobId id, const std::function<void(TStartRecord &)> &edit)
+{
+    return changeRecord(rowOfId(id), edit);
+}
+
+int JobList::rowOfId(JobId id) const
+{
+    if (!m_rowOfIdValid) {
+        m_rowOfId.clear();
+        for (qsizetype r = 0; r < m_rows.size(); ++r)
+            m_rowOfId.insert(m_rows[r].id, int(r));
+        m_rowOfIdValid = true;
+    }
+    return m_rowOfId.value(id, -1);
 }
 
 void JobList::reviewConverted()
 {
-    for (qsizetype r = 0; r < m_rows.size(); ++r) {
-        const Row &row = m_rows[r];
-        if (row.state.kind != JobState::Done)
-            continue;
-        // Gone, or another file in its place (another row's, renamed there), or another job.
-        const QByteArray file = FileIdentity(row.record->OutputFile);
-        if (file.isEmpty() || file != row.convertedFile || Fingerprint(*row.record) != row.convertedAs)
-            setState(int(r), JobState::ready());
-    }
-    watchConverted();
+    for (qsizetype r = 0; r < m_rows.size(); ++r)
+        reviewRow(int(r));
 }
 
-void JobList::watchConverted()
+void JobList::reviewRow(int row)
 {
-    QSet<QString> wanted;
-    for (const Row &row : m_rows)
-        if (row.state.kind == JobState::Done && QFileInfo::exists(row.record->OutputFile.text()))
-            wanted.insert(row.record->OutputFile.text());
-    QStringList gone;
-    for (const QString &path : m_watcher->files())
-        if (!wanted.remove(path))
-            gone << path;
-    if (!gone.isEmpty())
-        m_watcher->removePaths(gone);
-    if (!wanted.isEmpty())
-        m_watcher->addPaths(QStringList(wanted.begin(), wanted.end()));
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const Row &r = m_rows[row];
+    if (r.state.kind != JobState::Done)
+        return;
+    // Gone, or another file in its place (another row's, renamed there), or another job.
+    const QByteArray file = FileIdentity(r.record->OutputFile);
+    if (file.isEmpty() || file != r.convertedFile || Fingerprint(*r.record) != r.convertedAs)
+        setState(row, JobState::ready());
+}
+
+void JobList::fileChanged(const QString &path)
+{
+    // Only the rows that name this file are looked at: a folder of converted files deleted at
+    // once costs one look per file, not one per file and row.
+    const auto it = m_watched.constFind(path);
+    if (it == m_watched.cend())
+        return;
+    if (FileIdentity(path) == it->identity) {
+        m_watcher->addPath(path); // the same file, only touched; a watch dropped with a move is made again
+        return;
+    }
+    const QList<JobId> rows = it->rows;
+    for (JobId id : rows)
+        reviewRow(rowOfId(id));
+}
+
+void JobList::watchRow(const Row &row)
+{
+    if (row.state.kind != JobState::Done || row.convertedFile.isEmpty())
+        return;
+    const QString path = row.record->OutputFile;
+    Watch &watch = m_watched[path];
+    if (!watch.rows.contains(row.id))
+        watch.rows.append(row.id);
+    if (watch.identity == row.convertedFile)
+        return;
+    // A watch follows a file, not a name: one made on a file since replaced would hear nothing
+    // of the file there now.
+    if (!watch.identity.isEmpty())
+        m_watcher->removePath(path);
+    watch.identity = row.convertedFile;
+    m_watcher->addPath(path);
+}
+
+void JobList::unwatchRow(const Row &row)
+{
+    const QString path = row.record->OutputFile;
+    const auto it = m_watched.find(path);
+    if (it == m_watched.end())
+        return;
+    it->rows.removeOne(row.id);
+    if (!it->rows.isEmpty())
+        return; // still named by another converted row
+    m_watched.erase(it);
+    m_watcher->removePath(path);
 }
 
 QByteArray JobList::Fingerprint(const TStartRecord &j)
@@ -191,10 +294,12 @@ void JobList::removeRowList(QList<int> rows)
         if (r < 0 || r >= m_rows.size())
             continue;
         beginRemoveRows(QModelIndex(), r, r);
-        m_rows.removeAt(r);
+        const Row gone = m_rows.takeAt(r);
+        m_rowOfIdValid = false;
         endRemoveRows();
+        if (gone.state.kind == JobState::Done)
+            unwatchRow(gone);
     }
-    watchConverted();
 }
 
 void JobList::clear()
@@ -203,8 +308,11 @@ void JobList::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_rowOfIdValid = false;
     endResetModel();
-    watchConverted();
+    if (!m_watched.isEmpty())
+        m_watcher->removePaths(m_watched.keys());
+    m_watched.clear();
 }
 
 bool JobList::moveRow(int row, int direction)
@@ -216,6 +324,7 @@ bool JobList::moveRow(int row, int direction)
     if (!beginMoveRows(QModelIndex(), row, row, QModelIndex(), direction > 0 ? target + 1 : target))
         return false;
     m_rows.move(row, target);
+    m_rowOfIdValid = false;
     endMoveRows();
     return true;
 }

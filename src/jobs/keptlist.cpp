@@ -1,10 +1,13 @@
 #include "jobs/keptlist.h"
 
+#include "platform/filemove.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <iterator>
@@ -12,7 +15,8 @@
 namespace {
 
 const QByteArray Magic = QByteArrayLiteral("clipwright-list");
-const QByteArray Version = QByteArrayLiteral("1");
+const QByteArray Version = QByteArrayLiteral("2");
+const QByteArray VersionWithoutFiles = QByteArrayLiteral("1");
 
 // One member of a kept record: a text with its most characters, or a whole number in a range.
 struct Field
@@ -66,6 +70,7 @@ const Field Fields[] = {
 const char *const CellNames[JobList::StatusColumn] = {"caption", "fileSize", "durationShown", "destination"};
 const char *const StateMember = "state";
 const char *const ReasonMember = "reason";
+const char *const FileMember = "file"; // from version 2 on
 const char *const StateNames[] = {"ready", "converting", "done", "failed"}; // JobState::Kind's order
 
 void appendString(QByteArray &out, const QString &text)
@@ -142,7 +147,7 @@ private:
     QString m_where;
 };
 
-std::optional<KeptRow> readRow(const QJsonValue &value, int index, QString *why)
+std::optional<KeptRow> readRow(const QJsonValue &value, int index, bool withFiles, QString *why)
 {
     const QString where = QStringLiteral("row %1").arg(index + 1);
     if (!value.isObject()) {
@@ -162,7 +167,13 @@ std::optional<KeptRow> readRow(const QJsonValue &value, int index, QString *why)
         row.cells[c] = in.text(CellNames[c], KeptList::MaxPathChars);
     const QString state = in.text(StateMember, 16);
     const QString reason = in.text(ReasonMember, KeptList::MaxPathChars);
-    in.onlyThese(int(std::size(Fields)) + JobList::StatusColumn + 2);
+    const QString file = withFiles ? in.text(FileMember, 600) : QString();
+    in.onlyThese(int(std::size(Fields)) + JobList::StatusColumn + (withFiles ? 3 : 2));
+    static const QRegularExpression identity(QStringLiteral("^[0-9a-f:.]*$"));
+    if (in.problem.isEmpty() && !identity.match(file).hasMatch())
+        in.problem = where + QStringLiteral(": \"file\" is not a file's identity");
+    if (in.problem.isEmpty() && !QDir::isAbsolutePath(row.record.OutputFile) && !row.record.OutputFile.isEmpty())
+        in.problem = where + QStringLiteral(": the output is not a full path");
     if (in.problem.isEmpty() && !QDir::isAbsolutePath(row.record.SourceFile))
         in.problem = where + QStringLiteral(": the source is not a full path");
     int kind = -1;
@@ -178,6 +189,7 @@ std::optional<KeptRow> readRow(const QJsonValue &value, int index, QString *why)
     row.state.kind = JobState::Kind(kind);
     if (row.state.kind == JobState::Failed)
         row.state = JobState::failed(reason);
+    row.file = file.toLatin1();
     return row;
 }
 
@@ -189,7 +201,8 @@ bool refuse(QString *why, const QString &text)
 }
 
 // The body of a file whose header holds: its length and checksum agree with what follows.
-std::optional<QByteArray> checkedBody(const QByteArray &bytes, QString *why)
+// `withFiles`: the rows keep their files' identities (version 2).
+std::optional<QByteArray> checkedBody(const QByteArray &bytes, bool *withFiles, QString *why)
 {
     const qsizetype end = bytes.indexOf('\n');
     if (end < 0 || end > 200)
@@ -197,7 +210,8 @@ std::optional<QByteArray> checkedBody(const QByteArray &bytes, QString *why)
     const QList<QByteArray> parts = bytes.left(end).split(' ');
     if (parts.size() != 4 || parts[0] != Magic)
         return refuse(why, QStringLiteral("it is not a kept list")), std::nullopt;
-    if (parts[1] != Version)
+    *withFiles = parts[1] == Version;
+    if (parts[1] != Version && parts[1] != VersionWithoutFiles)
         return refuse(why, QStringLiteral("it is a kept list of another version (%1)").arg(QString::fromLatin1(parts[1].left(20)))),
                std::nullopt;
     const QByteArray &length = parts[2];
@@ -229,6 +243,8 @@ QList<KeptRow> Snapshot(const JobList &jobs)
         for (int c = 0; c < JobList::StatusColumn; ++c)
             row.cells[c] = jobs.text(r, JobList::Column(c));
         row.state = jobs.state(r);
+        row.file = row.state.kind == JobState::Done ? jobs.convertedFile(r)
+                 : row.state.kind == JobState::Running ? jobs.namingFile(r) : QByteArray();
     }
     return rows;
 }
@@ -260,6 +276,10 @@ QByteArray EncodeRows(const QList<KeptRow> &rows)
         out += ReasonMember;
         out += "\":";
         appendString(out, row.state.kind == JobState::Failed ? row.state.reason : QString());
+        out += ",\"";
+        out += FileMember;
+        out += "\":";
+        appendString(out, QString::fromLatin1(row.file));
         out += "},";
     }
     if (out.endsWith(','))
@@ -282,7 +302,8 @@ std::optional<Content> Decode(const QByteArray &bytes, QString *why)
 {
     if (bytes.size() > MaxFileBytes)
         return refuse(why, QStringLiteral("it is larger than %1 bytes").arg(MaxFileBytes)), std::nullopt;
-    const std::optional<QByteArray> body = checkedBody(bytes, why);
+    bool withFiles = true;
+    const std::optional<QByteArray> body = checkedBody(bytes, &withFiles, why);
     if (!body)
         return std::nullopt;
     QJsonParseError error;
@@ -310,7 +331,7 @@ std::optional<Content> Decode(const QByteArray &bytes, QString *why)
     content.rows.reserve(array.size());
     QString problem;
     for (qsizetype i = 0; i < array.size(); ++i) {
-        std::optional<KeptRow> row = readRow(array.at(i), int(i), &problem);
+        std::optional<KeptRow> row = readRow(array.at(i), int(i), withFiles, &problem);
         if (!row)
             return refuse(why, problem), std::nullopt;
         content.rows.append(std::move(*row));
@@ -323,8 +344,10 @@ QString MissingSourceReason()
     return QStringLiteral("the source file is missing");
 }
 
-Restored Restore(const QList<KeptRow> &rows, const std::function<bool(const QString &)> &fileExists)
+Restored Restore(const QList<KeptRow> &rows, const std::function<bool(const QString &)> &fileExists,
+                 const std::function<QByteArray(const QString &)> &identityAt)
 {
+    const auto identity = [&](const QString &path) { return identityAt ? identityAt(path) : FileIdentity(path); };
     Restored out;
     for (const KeptRow &kept : rows) {
         JobList::Row row;
@@ -332,24 +355,32 @@ Restored Restore(const QList<KeptRow> &rows, const std::function<bool(const QStr
         for (int c = 0; c < JobList::StatusColumn; ++c)
             row.cells[c] = kept.cells[c];
         const QString &source = kept.record.SourceFile;
+        const QString &output = kept.record.OutputFile;
+        // The very file the row stands for is at its name.
+        const bool itsFile = !kept.file.isEmpty() && !output.isEmpty() && identity(output) == kept.file;
         switch (kept.state.kind) {
         case JobState::Done:
-            if (fileExists(kept.record.OutputFile)) {
+            if (itsFile) {
                 row.state = JobState::done();
+                row.convertedFile = kept.file;
             } else {
                 row.state = JobState::ready();
-                out.notes << QStringLiteral("%1 is gone: %2 will be converted again.").arg(kept.record.OutputFile.text(), source);
+                out.notes << (fileExists(output)
+                                  ? QStringLiteral("%1 is not the file this list converted (it was replaced, or the list "
+                                                   "does not know it): it is left as it is, and %2 will be converted again "
+                                                   "under a new name.").arg(output, source)
+                                  : QStringLiteral("%1 is gone: %2 will be converted again.").arg(output, source));
             }
             break;
         case JobState::Failed:
             row.state = kept.state;
             break;
         case JobState::Running:
-            // The encoder names its output only once the file is whole, and the name was free
-            // when the job began: a file there is this job's, finished just before the end.
-            if (fileExists(kept.record.OutputFile)) {
+            // The encoder said which finished file it was giving the name: that one is this job's.
+            if (itsFile) {
                 row.state = JobState::done();
-                out.notes << QStringLiteral("%1 was finished before the program ended.").arg(kept.record.OutputFile.text());
+                row.convertedFile = kept.file;
+                out.notes << QStringLiteral("%1 was finished before the program ended.").arg(output);
             } else {
                 row.state = JobState::ready();
             }

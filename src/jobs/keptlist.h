@@ -15,11 +15,15 @@ struct KeptRow
     TStartRecord record;
     QString cells[JobList::StatusColumn]; // caption, file size, duration, destination
     JobState state;
+    // Which file the row stands for (FileIdentity): a converted row's file, or the file a running
+    // row's encoder was naming; empty otherwise, and in lists kept before identities were.
+    QByteArray file;
 };
 
-// The file the list is kept in: a header line "clipwright-list 1 <body bytes> <SHA-256 of the
+// The file the list is kept in: a header line "clipwright-list 2 <body bytes> <SHA-256 of the
 // body>" and a JSON body with the time, a write counter and the rows. A file that is cut,
-// grown or changed anywhere fails the header's check and is refused as a whole.
+// grown or changed anywhere fails the header's check and is refused as a whole. Version 1,
+// written before rows kept the identity of their files, is read too.
 namespace KeptList {
 
 // Bounds the reader holds a file to; the writer never makes a file beyond them.
@@ -52,18 +56,20 @@ inline QByteArray Encode(const QList<KeptRow> &rows, const QDateTime &saved, qui
 // wrong, for anything else.
 std::optional<Content> Decode(const QByteArray &bytes, QString *why = nullptr);
 
-// What the kept rows become when they are put back. A row that was converting is ready again (its
-// encoder went with the program, and the encoder keeps an unfinished file nameless, so nothing
-// is in its way), unless its output file is there: that one was finished before the end came
-// and the list could say so. A converted row stays converted only while its output file is
-// there; a row whose source is gone comes back failed, saying so. `notes` tell the log.
+// What the kept rows become when they are put back. A name proves nothing: a converted row
+// stays converted only while the file at its name is the very file it made, and a row that was
+// converting is done only when the file at its name is the one its encoder said it was naming
+// (finished just before the end). Any other row is ready again, its name kept, so the next run
+// writes a "-1" name and leaves whatever file is there alone; a row whose source is gone comes
+// back failed, saying so. `notes` tell the log.
 struct Restored
 {
     QList<JobList::Row> rows;
     QStringList notes;
     int notConverted = 0; // the rows a run would convert
 };
-Restored Restore(const QList<KeptRow> &rows, const std::function<bool(const QString &path)> &fileExists);
+Restored Restore(const QList<KeptRow> &rows, const std::function<bool(const QString &path)> &fileExists,
+                 const std::function<QByteArray(const QString &path)> &identityAt = {});
 
 // The reason a row whose source is gone carries.
 QString MissingSourceReason();

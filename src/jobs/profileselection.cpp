@@ -26,10 +26,11 @@ QString QualityChoiceBitRate(const QString &profileName, int position, int level
     return ReadProfileKey(profileName, position, key, ProfileReadLimit);
 }
 
-QString ProfileOutputPath(const QString &folder, const QString &sourceName, const QString &ext)
+QString ProfileOutputPath(const QString &folder, const QString &sourceName, const QString &ext,
+                          const std::function<bool(const QString &path)> &reserved)
 {
     // Completing the source's own name swaps its extension for the profile's.
     const QString name = CompleteOutputName(sourceName, sourceName, ext);
-    const QString free = ResolveNameClash(folder, name, ext, [](const QString &) { return ClashChoice::NewName; });
+    const QString free = ResolveNameClash(folder, name, ext, [](const QString &) { return ClashChoice::NewName; }, reserved);
     return free.isEmpty() ? QString() : JoinFolder(folder, free);
 }

@@ -3,6 +3,7 @@
 #include "jobs/startrecord.h"
 
 #include <QString>
+#include <functional>
 
 // What a choice in the profile and quality lists writes into a job. The profile is always the
 // one the profile list shows (its text and its position), never the job's own.
@@ -19,5 +20,7 @@ QString QualityChoiceBitRate(const QString &profileName, int position, int level
 
 // The output path a profile choice gives a job: the source's name with `ext` in `folder`,
 // "(new)" in front of the extension while such a file exists, kept within 255 characters by
-// shortening the name. Empty when the folder leaves no room for a name.
-QString ProfileOutputPath(const QString &folder, const QString &sourceName, const QString &ext);
+// shortening the name; a name `reserved` names (a running job's target) is taken too. Empty when
+// the folder leaves no room for a name.
+QString ProfileOutputPath(const QString &folder, const QString &sourceName, const QString &ext,
+                          const std::function<bool(const QString &path)> &reserved = {});

@@ -39,37 +39,26 @@ bool ApplyDestinationToRows(JobList &jobs, const QList<int> &chosen, const QStri
             return false;
         names << name;
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        jobs.record(rows[i]).OutputFile = JoinFolder(folder, names[i]);
-        jobs.setText(rows[i], JobList::DestinationColumn, names[i]);
-        jobs.noteRecordChange(rows[i]);
-    }
-    jobs.reviewConverted();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        jobs.changeRecord(rows[i], [&](TStartRecord &job) { job.OutputFile = JoinFolder(folder, names[i]); });
     return true;
 }
 
 void ApplyBitRateToRows(JobList &jobs, const QList<int> &rows, const QString &bitRate, bool video)
 {
-    for (int row : changeable(jobs, rows)) {
-        TStartRecord &job = jobs.record(row);
-        (video ? job.VideoBitRate : job.AudioBitRate) = bitRate;
-        jobs.noteRecordChange(row);
-    }
-    jobs.reviewConverted();
+    for (int row : changeable(jobs, rows))
+        jobs.changeRecord(row, [&](TStartRecord &job) { (video ? job.VideoBitRate : job.AudioBitRate) = bitRate; });
 }
 
 bool GiveProfileOutputPath(JobList &jobs, int row, const QString &folder)
 {
     if (isConverting(jobs, row))
         return true; // it keeps the target it started with
-    TStartRecord &job = jobs.record(row);
-    const QString path = ProfileOutputPath(folder, jobs.text(row, JobList::SourceColumn), job.OutputExt);
+    const QString path = ProfileOutputPath(folder, jobs.text(row, JobList::SourceColumn), jobs.record(row).OutputExt,
+                                           [&jobs, row](const QString &p) { return jobs.isRunningTarget(p, row); });
     if (path.isEmpty())
         return false;
-    job.OutputFile = path;
-    jobs.setText(row, JobList::DestinationColumn, NameOfPath(path));
-    jobs.noteRecordChange(row);
-    jobs.reviewConverted();
+    jobs.changeRecord(row, [&](TStartRecord &job) { job.OutputFile = path; });
     return true;
 }
 
@@ -118,37 +107,50 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
         result.kind = RenameResult::HoldsSeparator;
         return result;
     }
+    // A question waits, and the run goes on meanwhile: the row is known by its id, and looked
+    // at again after every answer.
+    const JobList::JobId id = jobs.idOf(row);
     // A converted row whose file has gone is renamed as a ready one.
-    jobs.reviewConverted();
-    bool converted = jobs.state(row).kind == JobState::Done;
-    TStartRecord &job = jobs.record(row);
+    jobs.reviewRow(row);
+    const TStartRecord job = jobs.record(row);
     const QString name = CompleteOutputName(typed, jobs.text(row, JobList::SourceColumn), job.OutputExt);
     // A rename keeps the job's own folder; only a job without one takes the field's.
     QString folder = FolderOfPath(job.OutputFile);
     if (folder.isEmpty())
         folder = fieldFolder;
     const QString own = job.OutputFile;
+    bool abandoned = false;
     result.name = ResolveNameClash(folder, name, job.OutputExt, [&](const QString &existing) {
-        if (existing == own)
+        const int at = jobs.rowOfId(id);
+        if (existing == own && at >= 0 && jobs.record(at).OutputFile.text() == own)
             return ClashChoice::Keep; // the row's own output, its name unchanged
         // A source of the list is never offered for deletion: its job could not run any more.
         if (isListedSource(jobs, existing))
             return ClashChoice::NewName;
         const ClashChoice choice = choose(existing);
-        if (choice == ClashChoice::Replace)
-            result.deleted = existing;
+        // The run may have reached the row while the question was open: it converts under the
+        // name it had, and nothing the answer said is done.
+        const int now = jobs.rowOfId(id);
+        if (now < 0 || isConverting(jobs, now))
+            return ClashChoice::Abandon;
         return choice;
-    });
+    }, [&](const QString &path) { return jobs.isRunningTarget(path, jobs.rowOfId(id)); }, &abandoned);
+    row = jobs.rowOfId(id);
+    if (abandoned || row < 0 || isConverting(jobs, row)) {
+        result.kind = RenameResult::Converting;
+        result.name.clear();
+        return result;
+    }
     if (result.name.isEmpty()) {
         result.kind = RenameResult::NoRoom;
         jobs.reviewConverted();
         return result;
     }
     const QString path = JoinFolder(folder, result.name);
-    // The clash question may have been open for a while: the file at the row's name is looked
-    // at again, so one put there from outside meanwhile is never moved.
+    // The question may have been open for a while: the file at the row's name is looked at
+    // again, so one put there from outside meanwhile is never moved.
     jobs.reviewConverted();
-    converted = converted && jobs.state(row).kind == JobState::Done;
+    const bool converted = jobs.state(row).kind == JobState::Done;
     // "100%" names the file that is there: the converted file takes the new name.
     const bool moves = converted && path != own;
     if (moves && !MoveFileNoReplace(own, path, &result.error)) {
@@ -156,12 +158,9 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
         jobs.reviewConverted();
         return result;
     }
-    job.OutputFile = path;
+    jobs.changeRecord(row, [&](TStartRecord &j) { j.OutputFile = path; });
     jobs.setText(row, JobList::DestinationColumn, result.name);
-    jobs.noteRecordChange(row);
     if (moves)
         jobs.setState(row, JobState::done()); // the same file, under its new name
-    // A converted row whose file the choice deleted is converted again by the next run.
-    jobs.reviewConverted();
     return result;
 }

@@ -43,11 +43,10 @@ struct RenameResult
         Renamed,         // `name` is the row's output name now
         HoldsSeparator,  // the typed text holds a "/": nothing changed
         NoRoom,          // the folder leaves no room for a name: nothing changed
-        Converting,      // the row is being converted: nothing changed
+        Converting,      // the row is being converted (the run reached it during a question): nothing changed
         NotMoved,        // the converted file could not take the name (`error` says why): nothing changed
     } kind = Renamed;
     QString name;
-    QString deleted; // the file Replace deleted, if any
     QString error;
 };
 RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QString &fieldFolder,

@@ -2,6 +2,7 @@
 
 #include "jobs/addfile.h"
 #include "jobs/startrecord.h"
+#include "platform/filemove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,8 +62,11 @@ QString FitNameToFolder(const QString &folder, const QString &name, const QStrin
 }
 
 QString ResolveNameClash(const QString &folder, const QString &name, const QString &ext,
-                         const std::function<ClashChoice(const QString &existingPath)> &choose)
+                         const std::function<ClashChoice(const QString &existingPath)> &choose,
+                         const std::function<bool(const QString &path)> &reserved, bool *abandoned)
 {
+    if (abandoned)
+        *abandoned = false;
     const NameParts parts = splitAtExtension(name, ext);
     QString marks;
     for (;;) {
@@ -70,11 +74,24 @@ QString ResolveNameClash(const QString &folder, const QString &name, const QStri
         if (candidate.isEmpty())
             return QString();
         const QString path = JoinFolder(folder, candidate);
-        if (!QFileInfo::exists(path))
-            return candidate;
-        const ClashChoice choice = choose(path);
-        if (choice == ClashChoice::Replace)
-            QFile::remove(path);
+        ClashChoice choice = ClashChoice::NewName;
+        if (!reserved || !reserved(path)) {
+            // What the question is about: a Yes covers this file and no other.
+            const QByteArray asked = EntryIdentity(path);
+            if (asked.isEmpty())
+                return candidate;
+            choice = choose(path);
+            if (choice == ClashChoice::Replace) {
+                if (EntryIdentity(path) != asked)
+                    continue; // another file, or none, since the question: look again
+                QFile::remove(path);
+            }
+            if (choice == ClashChoice::Abandon) {
+                if (abandoned)
+                    *abandoned = true;
+                return QString();
+            }
+        }
         if (choice != ClashChoice::NewName)
             return candidate;
         marks += QStringLiteral("(new)");

@@ -32,6 +32,10 @@ RunController::RunController(JobList *jobs, QObject *parent)
         emit standingChanged(StandingText(file, files, secondsLeft));
     });
     connect(m_run, &ConversionRun::output, this, &RunController::logText);
+    connect(m_run, &ConversionRun::halted, this, [this](const QString &message) {
+        emit logText(QStringLiteral("\n") + message + QStringLiteral("\n"));
+        emit halted(message);
+    });
 }
 
 RunController::~RunController() = default;

@@ -76,6 +76,8 @@ signals:
     void jobEnded(int row, bool done);
     // A conversion error found while starting a job (shown like any handler's error).
     void conversionError(const QString &text);
+    // The run stopped on a fault the user must mend first (ConversionRun::halted).
+    void halted(const QString &message);
     // Where the run stands (StandingText), and an empty text once it has ended.
     void standingChanged(const QString &standing);
     // A note for the log window: the encoder's output, and the guard's and the run's own notes.

@@ -13,3 +13,10 @@ bool MoveFileNoReplace(const QString &from, const QString &to, QString *error = 
 // a file put in another's place under the same name is told apart, also when it got the freed
 // inode; empty when the path names no regular file (a symbolic link included).
 QByteArray FileIdentity(const QString &path);
+// The same for an open file, named or not: what FileIdentity says of it once it has a name.
+QByteArray FileIdentityOfOpenFile(int fd);
+
+// What stands at a path, of any kind (a file, a folder, a link): its FileIdentity for a regular
+// file, else its kind, device, inode and last change; empty when nothing is there. A question
+// about a path takes this, so that its answer is applied to that very entry only.
+QByteArray EntryIdentity(const QString &path);

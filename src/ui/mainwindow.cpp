@@ -249,6 +249,9 @@ void TForm1::buildObjects()
     m_destination->browse = [this](const QString &title) { return browseForFolder(title); };
     m_destination->open = [this](const QUrl &url) { return openUrl(url); };
     m_destination->apply = [this](const QString &) { return ApplyDestination(); };
+    m_keepChoices.setSingleShot(true);
+    m_keepChoices.setInterval(250);
+    connect(&m_keepChoices, &QTimer::timeout, this, &TForm1::saveRememberedChoices);
     m_choices = std::make_unique<OutputChoices>(OutputChoices::Controls{profileBox, VQualityBtn, AQualityBtn, pathdir},
                                                 m_table.get(), m_jobs, this);
 
@@ -282,7 +285,11 @@ void TForm1::buildObjects()
     m_adder->setDestinationSource([this] { return pathdir->text(); });
 
     // Opens where the last chosen files were, at first in the home folder.
-    openFilesDialog = [this] { return AddFileDialog::Choose(this, &AddDialogFolder); };
+    openFilesDialog = [this] {
+        const QStringList files = AddFileDialog::Choose(this, &AddDialogFolder);
+        m_keepChoices.start();
+        return files;
+    };
 }
 
 void TForm1::UpdateControlStates()
@@ -433,6 +440,10 @@ void TForm1::wireSignals()
     connect(m_runner, &RunController::closeWindowRequested, this, &QWidget::close);
     connect(m_runner, &RunController::browseOutputRequested, OpenBtn, &QAbstractButton::click);
     connect(m_runner, &RunController::afterDoneFailed, this, [this](const QString &text) { Messages::ShowMessage(this, text); });
+    // Shown once the run has ended: the box waits for the user, the run does not.
+    connect(m_runner, &RunController::halted, this, [this](const QString &text) {
+        QTimer::singleShot(0, this, [this, text] { Messages::ShowMessage(this, text); });
+    }, Qt::QueuedConnection);
     connect(m_runner, &RunController::openFolderRequested, this, [this](const QString &folder) {
         openUrl(QUrl::fromLocalFile(folder));
     });
@@ -700,12 +711,25 @@ void TForm1::OpenBtnClick() { m_destination->openClicked(); }
 
 bool TForm1::ApplyDestination()
 {
+    m_keepChoices.start();
     return ApplyDestinationToRows(*m_jobs, m_table->targetRows(), pathdir->text());
 }
 
-void TForm1::profileBoxSelect() { m_choices->profileChosen(); }
-void TForm1::VQualityBtnSelect() { m_choices->qualityChosen(true); }
-void TForm1::AQualityBtnSelect() { m_choices->qualityChosen(false); }
+void TForm1::profileBoxSelect()
+{
+    m_choices->profileChosen();
+    m_keepChoices.start();
+}
+void TForm1::VQualityBtnSelect()
+{
+    m_choices->qualityChosen(true);
+    m_keepChoices.start();
+}
+void TForm1::AQualityBtnSelect()
+{
+    m_choices->qualityChosen(false);
+    m_keepChoices.start();
+}
 void TForm1::ShowQualityLevel(const QString &bitRate, bool video) { m_choices->showQualityLevel(bitRate, video); }
 void TForm1::settingBtnClick() { m_choices->editSettings(); }
 TSettingFrm *TForm1::settingFrm() const { return m_choices->settings(); }
@@ -832,11 +856,17 @@ void TForm1::applyRememberedChoices()
 
 void TForm1::saveRememberedChoices()
 {
+    m_keepChoices.stop();
     RememberedChoices choices;
     m_choices->keep(choices);
     choices.destination = pathdir->text();
     choices.addFolder = AddDialogFolder;
+    if (m_choicesKept && *m_choicesKept == choices)
+        return;
     const QString file = RememberedChoices::fileIn(Paths().UserDataDir);
-    if (!choices.save(file))
+    if (!choices.save(file)) {
         qWarning("Clipwright could not keep its choices in %s", qPrintable(file));
+        return;
+    }
+    m_choicesKept = choices;
 }

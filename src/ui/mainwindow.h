@@ -3,13 +3,16 @@
 #include "edits/editopener.h"
 #include "preview/previewpanel.h"
 #include "ui/destinationhistory.h"
+#include "ui/rememberedchoices.h"
 #include "ui/windowplacement.h"
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DestinationField;
 class EditOpener;
@@ -240,6 +243,9 @@ private:
     std::unique_ptr<EditOpener> m_edits;
     std::unique_ptr<RunPanel> m_runPanel;
     bool m_destroyed = false;
+    // The choices are kept shortly after each change, so a crash does not lose them.
+    QTimer m_keepChoices;
+    std::optional<RememberedChoices> m_choicesKept; // what the file holds, as far as known
     // The Add button shows the list while its dialog is open, even an empty one.
     bool m_addingFiles = false;
     // The log window went away with the minimised application and comes back with it.

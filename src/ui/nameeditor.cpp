@@ -22,9 +22,6 @@ NameEditor::NameEditor(QLineEdit *edit, QTreeView *view, JobList *jobs) : m_edit
             return;
         const QPoint at = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
         cancel();
-        // The cell names the file the run writes (it may have had to take a "-1" name).
-        const int row = m_clickedRow.row();
-        m_jobs->setText(row, JobList::DestinationColumn, NameOfPath(m_jobs->record(row).OutputFile));
         QToolTip::showText(at, m_jobs->data(m_jobs->index(m_clickedRow.row(), JobList::DestinationColumn), Qt::ToolTipRole).toString(), m_view);
     });
     // The hook lives as long as this object: nothing reaches it once it is gone.
@@ -79,8 +76,15 @@ void NameEditor::open(int left, int width)
 
 void NameEditor::change()
 {
-    if (m_clickedRow.isValid())
+    if (m_editing && m_clickedRow.isValid())
         m_jobs->setText(m_clickedRow.row(), JobList::DestinationColumn, m_edit->text());
+}
+
+void NameEditor::showOutputName()
+{
+    // The cell names the row's output as it is now (the run may have given it a "-1" name).
+    if (m_clickedRow.isValid())
+        m_jobs->setText(m_clickedRow.row(), JobList::DestinationColumn, NameOfPath(m_jobs->record(m_clickedRow.row()).OutputFile));
 }
 
 void NameEditor::enter()
@@ -98,7 +102,8 @@ void NameEditor::cancel()
     if (!m_editing)
         return;
     m_editing = false;
-    m_edit->setText(m_before); // the row's cell follows
+    m_edit->setText(m_before);
+    showOutputName();
     m_edit->hide();
     m_view->setFocus(Qt::OtherFocusReason);
 }
@@ -112,12 +117,15 @@ void NameEditor::commit()
     if (!m_clickedRow.isValid())
         return; // the row went away while its name was edited
     const QString folder = fieldFolder ? fieldFolder() : QString();
-    const RenameResult renamed = CommitRename(*m_jobs, m_clickedRow.row(), m_edit->text(), folder, [this](const QString &) {
+    const RenameResult renamed = CommitRename(*m_jobs, m_clickedRow.row(), m_edit->text(), folder, [this](const QString &existing) {
+        if (beforeQuestion)
+            beforeQuestion(existing);
         // No is the default: Yes deletes the file at once.
         return Messages::Confirm(m_edit, QStringLiteral("File exists,rewrite?"), QMessageBox::No) ? ClashChoice::Replace
                                                                                                    : ClashChoice::NewName;
     });
     m_edit->setText(renamed.kind == RenameResult::Renamed ? renamed.name : m_before);
+    showOutputName();
     if (renamed.kind == RenameResult::HoldsSeparator)
         Messages::ShowMessage(m_edit, QStringLiteral("A file name cannot contain \"/\"."));
     else if (renamed.kind == RenameResult::Converting)

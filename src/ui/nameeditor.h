@@ -26,6 +26,9 @@ public:
     std::function<QString()> fieldFolder;
     // Where the focus goes once a name is committed (the Open button).
     QWidget *focusAfter = nullptr;
+    // Told which file "File exists,rewrite?" is about, just before it is asked (tests follow the
+    // answer to that very file).
+    std::function<void(const QString &existingPath)> beforeQuestion;
 
     bool isEditing() const { return m_editing; }
     // The row of the last press on the list (none for a press beside the rows).
@@ -41,6 +44,7 @@ public:
 
 private:
     bool event(QEvent *event);
+    void showOutputName();
 
     QLineEdit *m_edit;
     QTreeView *m_view;

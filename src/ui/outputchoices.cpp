@@ -57,6 +57,8 @@ AddChoices OutputChoices::forAdding() const
     choices.videoQuality = m_c.video->currentIndex();
     choices.audioQuality = m_c.audio->currentIndex();
     choices.destination = m_c.folder->text();
+    JobList *jobs = m_jobs;
+    choices.reserved = [jobs](const QString &path) { return jobs->isRunningTarget(path); };
     return choices;
 }
 
@@ -81,9 +83,10 @@ void OutputChoices::profileChosen()
 {
     const QList<int> rows = m_table->targetRows();
     for (int row : rows) {
-        ApplyProfileToRecord(m_jobs->record(row), m_c.profile->currentText(), m_c.profile->currentIndex(),
-                             m_c.video->currentIndex(), m_c.audio->currentIndex());
-        m_jobs->noteRecordChange(row);
+        m_jobs->changeRecord(row, [this](TStartRecord &job) {
+            ApplyProfileToRecord(job, m_c.profile->currentText(), m_c.profile->currentIndex(), m_c.video->currentIndex(),
+                                 m_c.audio->currentIndex());
+        });
         m_c.folder->setText(CheckDestinationFolder(m_c.folder->text(), Paths().HomeDir, Paths().UserDataDir));
         giveOutputPath(row);
     }
@@ -156,12 +159,14 @@ void OutputChoices::editSettings()
     m_c.profile->setCurrentIndex(m_settings->profileComBox->currentIndex());
     const ProfileLibrary chosen = m_settings->Library();
     // A row being converted keeps what it started with; a converted row changed is ready again.
+    const QString profile = m_settings->profileComBox->currentText();
     for (int row : m_table->targetRows()) {
-        if (ApplyLibraryToRecord(m_jobs->record(row), m_settings->profileComBox->currentText(), chosen))
+        bool extensionChanged = false;
+        if (m_jobs->changeRecord(row, [&](TStartRecord &job) { extensionChanged = ApplyLibraryToRecord(job, profile, chosen); })
+                == JobList::Change::Applied
+            && extensionChanged)
             giveOutputPath(row);
-        m_jobs->noteRecordChange(row);
     }
-    m_jobs->reviewConverted();
     showQualityLevel(chosen[LibraryCombo::VBitRate].text, true);
     showQualityLevel(chosen[LibraryCombo::ABitRate].text, false);
 }

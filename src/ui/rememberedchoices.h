@@ -15,6 +15,8 @@ struct RememberedChoices
     QString destination;
     QString addFolder;
 
+    bool operator==(const RememberedChoices &) const = default;
+
     // The file in the user's Clipwright folder.
     static QString fileIn(const QString &userDataDir);
     // What the file holds; a missing file or key leaves that choice empty.

@@ -33,6 +33,9 @@ RunPanel::RunPanel(RunController *runner, const Controls &controls, QWidget *win
         // While a run is under way the Start button's face says so (its disabled look), and a
         // press on it, or its key, or Esc, offers to stop.
         const bool idle = state == RunController::State::Idle;
+        // The list ended while the stop question was open: there is nothing left to stop.
+        if (idle)
+            Messages::Withdraw(StopQuestion());
         m_c.start->setDisabledPictureFile(Paths().InstallDir + (idle ? QStringLiteral("/skin/start-a.bmp") : QStringLiteral("/skin/start-e.bmp")));
         m_c.start->setHint(idle ? QString() : QStringLiteral("Stop converting"));
         emit stateChanged();
@@ -72,10 +75,15 @@ void RunPanel::askToStop()
 {
     if (m_runner->isStopping())
         return; // asked and answered: the encoder is ending
-    if (Messages::Confirm(m_window, QStringLiteral("Do you want to stop converting?\r\n\r\n"
-                                                   "The file being converted now is not made; "
-                                                   "the files already converted are kept.")))
+    if (Messages::Confirm(m_window, StopQuestion()) && m_runner->isUnderWay())
         m_runner->stop();
+}
+
+QString RunPanel::StopQuestion()
+{
+    return QStringLiteral("Do you want to stop converting?\r\n\r\n"
+                          "The file being converted now is not made; "
+                          "the files already converted are kept.");
 }
 
 void RunPanel::showStanding(const QString &standing)

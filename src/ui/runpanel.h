@@ -29,8 +29,10 @@ public:
 
     // Start: starts the list, or offers to stop a run under way.
     void startOrStop();
-    // "Do you want to stop converting?"; Yes stops the run.
+    // "Do you want to stop converting?"; Yes stops the run. The question closes by itself when
+    // the list ends while it is open.
     void askToStop();
+    static QString StopQuestion();
     // The Start button's key while the button is off during a run: it offers to stop then. The
     // window turns it on exactly then (UpdateControlStates).
     QShortcut *stopKey() const { return m_stopKey; }

@@ -3,6 +3,8 @@
 #include "base/clocktext.h"
 #include "platform/windowtitle.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -10,6 +12,36 @@ namespace Messages {
 
 namespace {
 Handler g_handler;
+
+// The boxes open now, innermost last, each with its text; and whether the one a test's handler
+// is answering was withdrawn meanwhile.
+struct Open
+{
+    QPointer<QMessageBox> box;
+    QString text;
+    bool withdrawn = false;
+};
+QList<Open *> g_open;
+
+} // namespace
+
+void Withdraw(const QString &text)
+{
+    for (Open *open : g_open) {
+        if (open->text != text || open->withdrawn)
+            continue;
+        open->withdrawn = true;
+        if (open->box)
+            open->box->done(QMessageBox::No);
+    }
+}
+
+bool IsWithdrawn(const QString &text)
+{
+    for (const Open *open : g_open)
+        if (open->text == text && open->withdrawn)
+            return true;
+    return false;
 }
 
 void ShowCaughtError(std::exception_ptr error)
@@ -44,8 +76,13 @@ void SetHandler(Handler handler)
 QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text, const QString &details,
                                  QMessageBox::StandardButton defaultButton)
 {
-    if (g_handler)
-        return g_handler(kind, text, details);
+    Open open{nullptr, text};
+    g_open.append(&open);
+    const auto closed = qScopeGuard([&open] { g_open.removeOne(&open); });
+    if (g_handler) {
+        const QMessageBox::StandardButton answer = g_handler(kind, text, details);
+        return open.withdrawn ? QMessageBox::No : answer;
+    }
 
     QWidget *main = owner ? owner->window() : QApplication::activeWindow();
     QMessageBox box(main);
@@ -85,7 +122,9 @@ QMessageBox::StandardButton Show(Kind kind, QWidget *owner, const QString &text,
         box.setDefaultButton(defaultButton);
     if ((kind == Kind::Confirm || kind == Kind::Information) && main)
         box.move(main->x() + 310, main->y() + 150);
-    return QMessageBox::StandardButton(box.exec());
+    open.box = &box;
+    const int answer = box.exec();
+    return open.withdrawn ? QMessageBox::No : QMessageBox::StandardButton(answer);
 }
 
 } // namespace Messages

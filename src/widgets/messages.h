@@ -40,6 +40,12 @@ inline bool Confirm(QWidget *owner, const QString &text, QMessageBox::StandardBu
     return Show(Kind::Confirm, owner, text, QString(), defaultButton) == QMessageBox::Yes;
 }
 
+// Closes the open question with this text, if one is open, as if No had been answered: for a
+// question that the world has answered meanwhile (the list it would stop has ended).
+void Withdraw(const QString &text);
+// For tests answering in a handler: the question with this text was withdrawn while it was open.
+bool IsWithdrawn(const QString &text);
+
 // Runs a handler that Qt calls. A conversion error (or any other exception) that ends it is
 // shown by the one error display above, right here at the handler's edge: it must not travel on
 // through Qt's own frames, which are built without cleanups for exceptions, so their objects

@@ -1,4 +1,5 @@
 #include "app/listkeeping.h"
+#include "platform/filemove.h"
 #include "platform/privatefolder.h"
 #include "formfixture.h"
 
@@ -31,6 +32,8 @@ private:
             r.cells[JobList::SourceColumn] = QFileInfo(src).fileName();
             r.cells[JobList::DestinationColumn] = QFileInfo(output).fileName();
             r.state = state;
+            if (state.kind == JobState::Done)
+                r.file = FileIdentity(output); // empty for the one whose file is gone
             return r;
         };
         const QList<KeptRow> rows = {row(source, f.path("a.mp4"), JobState::ready()),

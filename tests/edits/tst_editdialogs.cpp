@@ -23,7 +23,7 @@ class TestEditDialogs : public QObject
 private:
     FormFixture f;
 
-    TStartRecord &job(int row) { return f.jobs()->record(row); }
+    const TStartRecord &job(int row) { return f.jobs()->record(row); }
     TPictureButton *toolButton(const QString &which)
     {
         return which == "trim" ? f.form->trimBtn : which == "crop" ? f.form->CropBtn : f.form->effectBtn;
@@ -65,8 +65,7 @@ private slots:
         f.start();
         f.addRow("/videos/a.mp4", "/out/a.mp4", "00:02:00");
         f.addRow("/videos/b.mp4", "/out/b.mp4", "00:01:00");
-        job(0).SourceWidth = 640;
-        job(0).SourceHeight = 480;
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.SourceWidth = 640; j.SourceHeight = 480; });
         f.select({0});
     }
     void cleanup() { f.stop(); }
@@ -197,9 +196,11 @@ private slots:
 
     void cropAmounts()
     {
-        job(0).CropLeft = "8";
-        job(0).CropRight = "abc";
-        job(0).ZoomMode = Zoom4to3;
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) {
+            j.CropLeft = "8";
+            j.CropRight = "abc";
+            j.ZoomMode = Zoom4to3;
+        });
         QVERIFY(openWith("crop", [&](TSkinDialog *dialog) {
             auto *crop = static_cast<TCropFrm *>(dialog);
             QCOMPARE(crop->zoomCombox->currentText(), QString("4:3"));
@@ -257,8 +258,7 @@ private slots:
         QFETCH(int, right);
         QFETCH(int, top);
         QFETCH(bool, refused);
-        job(0).SourceWidth = width;
-        job(0).SourceHeight = height;
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.SourceWidth = width; j.SourceHeight = height; });
         QVERIFY(openWith("crop", [&](TSkinDialog *dialog) {
             auto *crop = static_cast<TCropFrm *>(dialog);
             crop->leftedit->setValue(left);
@@ -353,7 +353,7 @@ private slots:
 
     void unknownDurationStopsTrim()
     {
-        job(0).Duration = "--:--:--";
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.Duration = "--:--:--"; });
         try {
             f.form->trimBtnClick();
             QFAIL("the trim dialog opened");

@@ -44,6 +44,7 @@ QList<KeptRow> sampleRows()
         row.cells[JobList::DurationColumn] = r.Duration;
         row.cells[JobList::DestinationColumn] = QStringLiteral("renamed %1.mp4").arg(i);
         row.state = states[i];
+        row.file = i == 2 ? QByteArray("2049:1234:5:6.7:abcd01") : i == 1 ? QByteArray("2049:99:1:2.3") : QByteArray();
         rows << row;
     }
     return rows;
@@ -59,14 +60,14 @@ QStringList fieldsOf(const KeptRow &row)
                   QString::number(r.Volume), r.OutputFile};
     for (int c = 0; c < JobList::StatusColumn; ++c)
         f << row.cells[c];
-    f << QString::number(row.state.kind) << row.state.reason;
+    f << QString::number(row.state.kind) << row.state.reason << QString::fromLatin1(row.file);
     return f;
 }
 
 // A body given a header that holds, so that only what is inside is judged.
-QByteArray withHeader(const QByteArray &body)
+QByteArray withHeader(const QByteArray &body, const QByteArray &version = "2")
 {
-    return "clipwright-list 1 " + QByteArray::number(body.size()) + ' '
+    return "clipwright-list " + version + ' ' + QByteArray::number(body.size()) + ' '
            + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
 }
 
@@ -159,6 +160,10 @@ private slots:
         QTest::newRow("bad time") << QByteArray("\"saved\":\"2026") << QByteArray("\"saved\":\"x2026") << "time";
         QTest::newRow("negative counter") << QByteArray("\"generation\":7") << QByteArray("\"generation\":-7") << "generation";
         QTest::newRow("not JSON") << QByteArray("\"rows\":[") << QByteArray("\"rows\":[[") << "JSON";
+        QTest::newRow("relative output") << QByteArray("\"OutputFile\":\"/home") << QByteArray("\"OutputFile\":\"home")
+                                         << "output is not a full path";
+        QTest::newRow("identity with other characters") << QByteArray("\"file\":\"") << QByteArray("\"file\":\"x/")
+                                                        << "identity";
     }
     void strictReading()
     {
@@ -179,7 +184,7 @@ private slots:
         QTest::addColumn<QString>("why");
         const QByteArray good = KeptList::Encode(sampleRows(), Saved, 7);
         QByteArray otherVersion = good;
-        otherVersion.replace(0, 17, "clipwright-list 2");
+        otherVersion.replace(0, 17, "clipwright-list 3");
         QTest::newRow("other version") << otherVersion << "version";
         QTest::newRow("no header") << bodyOf(good) << "kept list";
         QTest::newRow("empty") << QByteArray() << "header";
@@ -199,50 +204,89 @@ private slots:
         QVERIFY2(reason.contains(why), qPrintable(reason));
     }
 
+    // A list kept before rows knew their files is read; none of its converted rows is trusted.
+    void firstVersionIsRead()
+    {
+        QList<KeptRow> rows = sampleRows();
+        QByteArray body = bodyOf(KeptList::Encode(rows, Saved, 7));
+        body = QString::fromUtf8(body).remove(QRegularExpression(QStringLiteral(",\"file\":\"[^\"]*\""))).toUtf8();
+        rows[2].file.clear();
+        QString why;
+        const std::optional<KeptList::Content> kept = KeptList::Decode(withHeader(body, "1"), &why);
+        QVERIFY2(kept, qPrintable(why));
+        QCOMPARE(kept->rows.size(), rows.size());
+        QCOMPARE(fieldsOf(kept->rows[2]), fieldsOf(rows[2]));
+        QVERIFY(kept->rows[2].file.isEmpty());
+        const KeptList::Restored restored = KeptList::Restore(kept->rows, [](const QString &) { return true; },
+                                                              [](const QString &) { return QByteArray("1:2:3"); });
+        QCOMPARE(restored.rows[2].state.kind, JobState::Ready);
+    }
+
     void restoreRules_data()
     {
         QTest::addColumn<int>("kept");
         QTest::addColumn<bool>("sourceThere");
-        QTest::addColumn<bool>("outputThere");
+        QTest::addColumn<QString>("output"); // at the row's output name: "" nothing, "its" its own file, "other" another
+        QTest::addColumn<QByteArray>("file"); // the identity the row kept
         QTest::addColumn<int>("back");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("notes");
-        QTest::newRow("ready") << int(JobState::Ready) << true << false << int(JobState::Ready) << "" << 0;
-        QTest::newRow("converting comes back ready") << int(JobState::Running) << true << false << int(JobState::Ready) << "" << 0;
-        QTest::newRow("converting, finished just before") << int(JobState::Running) << true << true << int(JobState::Done) << "" << 1;
-        QTest::newRow("converted, file there") << int(JobState::Done) << true << true << int(JobState::Done) << "" << 0;
-        QTest::newRow("converted, file gone") << int(JobState::Done) << true << false << int(JobState::Ready) << "" << 1;
-        QTest::newRow("converted, source gone") << int(JobState::Done) << false << true << int(JobState::Done) << "" << 0;
-        QTest::newRow("failed keeps why") << int(JobState::Failed) << true << false << int(JobState::Failed) << "disk full" << 0;
-        QTest::newRow("source gone") << int(JobState::Ready) << false << false << int(JobState::Failed)
+        const QByteArray its = "2049:77:100:5.5:0a";
+        QTest::newRow("ready") << int(JobState::Ready) << true << "" << QByteArray() << int(JobState::Ready) << "" << 0;
+        QTest::newRow("converting comes back ready") << int(JobState::Running) << true << "" << QByteArray() << int(JobState::Ready) << "" << 0;
+        QTest::newRow("converting, its file named just before")
+            << int(JobState::Running) << true << "its" << its << int(JobState::Done) << "" << 1;
+        QTest::newRow("converting, a file there its encoder did not name")
+            << int(JobState::Running) << true << "other" << its << int(JobState::Ready) << "" << 0;
+        QTest::newRow("converting, a file there and nothing named")
+            << int(JobState::Running) << true << "its" << QByteArray() << int(JobState::Ready) << "" << 0;
+        QTest::newRow("converted, its file there") << int(JobState::Done) << true << "its" << its << int(JobState::Done) << "" << 0;
+        QTest::newRow("converted, another file in its place")
+            << int(JobState::Done) << true << "other" << its << int(JobState::Ready) << "" << 1;
+        QTest::newRow("converted, file gone") << int(JobState::Done) << true << "" << its << int(JobState::Ready) << "" << 1;
+        QTest::newRow("converted, kept without its file's identity")
+            << int(JobState::Done) << true << "its" << QByteArray() << int(JobState::Ready) << "" << 1;
+        QTest::newRow("converted, source gone") << int(JobState::Done) << false << "its" << its << int(JobState::Done) << "" << 0;
+        QTest::newRow("failed keeps why") << int(JobState::Failed) << true << "" << QByteArray() << int(JobState::Failed) << "disk full" << 0;
+        QTest::newRow("source gone") << int(JobState::Ready) << false << "" << QByteArray() << int(JobState::Failed)
                                      << KeptList::MissingSourceReason() << 1;
-        QTest::newRow("converting, source gone") << int(JobState::Running) << false << false << int(JobState::Failed)
+        QTest::newRow("converting, source gone") << int(JobState::Running) << false << "" << QByteArray() << int(JobState::Failed)
                                                  << KeptList::MissingSourceReason() << 1;
     }
     void restoreRules()
     {
         QFETCH(int, kept);
         QFETCH(bool, sourceThere);
-        QFETCH(bool, outputThere);
+        QFETCH(QString, output);
+        QFETCH(QByteArray, file);
         QFETCH(int, back);
         QFETCH(QString, reason);
         QFETCH(int, notes);
         KeptRow row = sampleRows().first();
         row.state = kept == JobState::Failed ? JobState::failed("disk full") : JobState{JobState::Kind(kept), -1, {}};
-        const KeptList::Restored restored = KeptList::Restore({row, sampleRows().at(2)}, [&](const QString &path) {
+        row.file = file;
+        KeptRow other = sampleRows().at(2); // converted, its file there: comes back as it was
+        other.file = "2049:78:1:1.1";
+        const auto identityAt = [&](const QString &path) -> QByteArray {
+            if (path == other.record.OutputFile.text())
+                return other.file;
+            if (path != row.record.OutputFile.text() || output.isEmpty())
+                return {};
+            return output == "its" ? QByteArray("2049:77:100:5.5:0a") : QByteArray("2049:77:100:9.9:0b");
+        };
+        const KeptList::Restored restored = KeptList::Restore({row, other}, [&](const QString &path) {
             if (path == row.record.SourceFile)
                 return sourceThere;
-            if (path == row.record.OutputFile.text())
-                return outputThere;
-            return true;
-        });
+            return !identityAt(path).isEmpty() || path != row.record.OutputFile.text();
+        }, identityAt);
         QCOMPARE(restored.rows.size(), 2);
         QCOMPARE(int(restored.rows[0].state.kind), back);
         QCOMPARE(restored.rows[0].state.reason, reason);
         QCOMPARE(restored.notes.size(), notes);
         QCOMPARE(restored.notConverted, back == JobState::Done ? 0 : 1);
-        // Everything the user set comes back as it was.
-        KeptRow again{*restored.rows[0].record, {}, row.state};
+        QCOMPARE(restored.rows[1].state.kind, JobState::Done);
+        // Everything the user set comes back as it was, the output's name included.
+        KeptRow again{*restored.rows[0].record, {}, row.state, row.file};
         for (int c = 0; c < JobList::StatusColumn; ++c)
             again.cells[c] = restored.rows[0].cells[c];
         QCOMPARE(fieldsOf(again), fieldsOf(row));

@@ -69,33 +69,34 @@ void editSomething(JobList &jobs, QRandomGenerator &random, bool converting)
     const int row = int(random.bounded(jobs.rowCount()));
     if (jobs.state(row).kind == JobState::Running)
         return; // as the window: a converting row is not edited
-    TStartRecord &job = jobs.record(row);
-    switch (random.bounded(6)) {
-    case 0:
-        job.Volume = int(random.bounded(401));
-        break;
-    case 1:
-        job.StartTime = QStringLiteral("00:00:0%1").arg(random.bounded(2));
-        break;
-    case 2:
-        job.CropTop = QString::number(2 * random.bounded(50));
-        break;
-    case 3:
-        job.ZoomMode = int(random.bounded(4));
-        break;
-    case 4: {
-        const QString name = QStringLiteral("renamed %1.mp4").arg(random.bounded(1000));
-        job.OutputFile = QFileInfo(job.OutputFile).absolutePath() + QLatin1Char('/') + name;
-        jobs.setText(row, JobList::DestinationColumn, name);
-        break;
-    }
-    case 5:
+    if (random.bounded(6) == 5) {
         // As the window: rows stay in their places while a run goes through them.
         if (!converting)
             jobs.moveRow(row, row == 0 ? 1 : -1);
         return;
     }
-    jobs.noteRecordChange(row);
+    const int what = int(random.bounded(5));
+    jobs.changeRecord(row, [&](TStartRecord &job) {
+        switch (what) {
+        case 0:
+            job.Volume = int(random.bounded(401));
+            break;
+        case 1:
+            job.StartTime = QStringLiteral("00:00:0%1").arg(random.bounded(2));
+            break;
+        case 2:
+            job.CropTop = QString::number(2 * random.bounded(50));
+            break;
+        case 3:
+            job.ZoomMode = int(random.bounded(4));
+            break;
+        case 4: {
+            const QString name = QStringLiteral("renamed %1.mp4").arg(random.bounded(1000));
+            job.OutputFile = QFileInfo(job.OutputFile).absolutePath() + QLatin1Char('/') + name;
+            break;
+        }
+        }
+    });
 }
 
 int runKeptProgram(quint32 seed)
@@ -205,8 +206,7 @@ private slots:
         QCOMPARE(writes.load(), 0); // an empty list has nothing to keep
         addRows(50);
         for (int i = 0; i < 50; ++i) {
-            m_jobs.record(i).Volume = 150;
-            m_jobs.noteRecordChange(i);
+            m_jobs.changeRecord(i, [](TStartRecord &job) { job.Volume = 150; });
             m_jobs.setState(i, JobState::running(i));
         }
         QTRY_COMPARE(writes.load(), 1);
@@ -243,8 +243,7 @@ private slots:
         keeper.flush();
         switch (change) {
         case 0:
-            m_jobs.record(1).CropLeft = QStringLiteral("8");
-            m_jobs.noteRecordChange(1);
+            m_jobs.changeRecord(1, [](TStartRecord &job) { job.CropLeft = QStringLiteral("8"); });
             break;
         case 1:
             m_jobs.moveRow(0, 1);
@@ -275,8 +274,8 @@ private slots:
             keeper.start();
             keeper.flush();
             QVERIFY(QFileInfo::exists(listFile()));
-            m_jobs.record(0).Volume = 10;
-            m_jobs.noteRecordChange(0); // waiting to be written when the program quits
+            // waiting to be written when the program quits
+            m_jobs.changeRecord(0, [](TStartRecord &job) { job.Volume = 10; });
             keeper.endCleanly();
             QVERIFY(!QFileInfo::exists(listFile()));
             QTest::qWait(2 * ListKeeper::CoalesceMs);

@@ -36,26 +36,31 @@ private:
     void fill(JobList &jobs) const
     {
         const QString profile = FactoryProfileNames().at(0);
-        const auto add = [&](const QString &fixture, const QString &output, const QString &length) -> TStartRecord & {
+        const auto add = [&](const QString &fixture, const QString &output, const QString &length,
+                             const std::function<void(TStartRecord &)> &set) {
             JobList::Row row = TestSupport::jobRow(TestSupport::fixture(fixture), out(output), length, profile);
             ApplyProfileToRecord(*row.record, profile, 0, 1, 1);
             row.record->SourceWidth = 320;
             row.record->SourceHeight = 240;
-            return jobs.record(jobs.append(row));
+            set(*row.record);
+            jobs.append(row);
         };
-        TStartRecord &trimmed = add("marks_320x240.mp4", "marks.mp4", "00:00:05");
-        trimmed.StartTime = "00:00:02";
-        trimmed.ClipLength = "00:00:02";
-        TStartRecord &cropped = add("borders_320x240.mp4", "borders.mp4", "00:00:02");
-        cropped.ZoomMode = ZoomFullScreen;
-        cropped.CropTop = "20";
-        cropped.CropBottom = "30";
-        cropped.CropLeft = "40";
-        cropped.CropRight = "10";
-        TStartRecord &louder = add("tone_320x240.mp4", "louder tone.mp4", "00:00:02");
-        louder.Volume = 250;
-        louder.ZoomMode = Zoom16to9;
-        louder.VideoBitRate = "800 kbps";
+        add("marks_320x240.mp4", "marks.mp4", "00:00:05", [](TStartRecord &trimmed) {
+            trimmed.StartTime = "00:00:02";
+            trimmed.ClipLength = "00:00:02";
+        });
+        add("borders_320x240.mp4", "borders.mp4", "00:00:02", [](TStartRecord &cropped) {
+            cropped.ZoomMode = ZoomFullScreen;
+            cropped.CropTop = "20";
+            cropped.CropBottom = "30";
+            cropped.CropLeft = "40";
+            cropped.CropRight = "10";
+        });
+        add("tone_320x240.mp4", "louder tone.mp4", "00:00:02", [](TStartRecord &louder) {
+            louder.Volume = 250;
+            louder.ZoomMode = Zoom16to9;
+            louder.VideoBitRate = "800 kbps";
+        });
     }
 
     // Converts the list; true when every row ends converted (else the log says why not).

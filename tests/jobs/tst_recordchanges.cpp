@@ -185,6 +185,101 @@ private slots:
         QCOMPARE(m_jobs.state(0).kind, JobState::Ready);
     }
 
+    // A converted file replaced under its name while something still holds the old one open
+    // (a player, a sync tool): the row no longer names its own file and is ready again.
+    void convertedFileReplacedWhileOpen()
+    {
+        fill(JobState::Ready, JobState::Ready);
+        touch(out("clip.mp4"));
+        m_jobs.setState(0, JobState::done());
+        QFile held(out("clip.mp4"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QTest::qWait(20);
+        QCOMPARE(m_jobs.state(0).kind, JobState::Done);
+        QFile theirs(out("theirs.mp4"));
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        theirs.write("theirs");
+        theirs.close();
+        QVERIFY(::rename(QFile::encodeName(out("theirs.mp4")).constData(), QFile::encodeName(out("clip.mp4")).constData()) == 0);
+        QTRY_COMPARE(m_jobs.state(0).kind, JobState::Ready);
+    }
+
+    // A question waits, and the file it is about may change meanwhile: Yes covers the file it
+    // was asked about and no other. The second answer is always No.
+    void yesCoversTheFileAskedAbout_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what becomes of out/second.mp4 during the first question
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("left"); // what out/second.mp4 holds afterwards ("" for no file)
+        QTest::newRow("nothing: the file asked about is replaced") << "" << 1 << "second.mp4" << QByteArray();
+        QTest::newRow("another file put there: asked again, kept") << "swap" << 2 << "second(new).mp4" << QByteArray("theirs");
+        QTest::newRow("deleted: the free name is taken") << "delete" << 1 << "second.mp4" << QByteArray();
+    }
+    void yesCoversTheFileAskedAbout()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QByteArray, left);
+        fill(JobState::Ready, JobState::Ready);
+        touch(out("second.mp4"));
+        int asked = 0;
+        const RenameResult r = CommitRename(m_jobs, 0, QStringLiteral("second"), out(), [&](const QString &path) {
+            if (++asked > 1)
+                return ClashChoice::NewName;
+            if (!meanwhile.isEmpty())
+                QFile::remove(path);
+            if (meanwhile == "swap") {
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("theirs");
+            }
+            return ClashChoice::Replace;
+        });
+        QTEST(asked, "asked");
+        QCOMPARE(r.kind, RenameResult::Renamed);
+        QTEST(r.name, "name");
+        QFile f(out("second.mp4"));
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), left);
+    }
+
+    // The file a running job writes has no name yet, but the name is taken: renaming another
+    // row, or giving it a profile's name, onto it gets a new name, without a question.
+    void runningTargetIsTaken()
+    {
+        fill(JobState::Ready, JobState::Ready);
+        JobList::Row running;
+        running.record = std::make_shared<TStartRecord>(m_jobs.record(1));
+        running.record->OutputFile = out("clip.mp4");
+        running.state = JobState::running(40);
+        m_jobs.append(running);
+        int asked = 0;
+        const RenameResult r = CommitRename(m_jobs, 1, QStringLiteral("clip"), out(), [&](const QString &) {
+            ++asked;
+            return ClashChoice::Replace;
+        });
+        QCOMPARE(asked, 0);
+        QCOMPARE(r.name, QStringLiteral("clip(new).mp4"));
+        QVERIFY(GiveProfileOutputPath(m_jobs, 0, out()));
+        QCOMPARE(m_jobs.record(0).OutputFile.text(), out("clip(new).mp4"));
+    }
+
+    // The run reaches the row while its question is open: it converts under the name it had,
+    // and the answer changes nothing, on the disk or in the row.
+    void runReachesTheRowDuringItsQuestion()
+    {
+        fill(JobState::Ready, JobState::Ready);
+        touch(out("second.mp4"));
+        const QByteArray before = JobList::Fingerprint(m_jobs.record(0));
+        const RenameResult r = CommitRename(m_jobs, 0, QStringLiteral("second"), out(), [&](const QString &) {
+            m_jobs.setState(0, JobState::running());
+            return ClashChoice::Replace;
+        });
+        QCOMPARE(r.kind, RenameResult::Converting);
+        QVERIFY(QFileInfo::exists(out("second.mp4")));
+        QCOMPARE(JobList::Fingerprint(m_jobs.record(0)), before);
+        QCOMPARE(m_jobs.text(0, JobList::DestinationColumn), QStringLiteral("clip.mp4"));
+    }
+
     void destinationTooLongChangesNothing()
     {
         fill(JobState::Ready, JobState::Ready);

@@ -200,6 +200,7 @@ private slots:
         QTest::newRow("working: the row is ready again, nothing made") << "working" << "ready" << QStringList{};
         QTest::newRow("finished just then: done, its file kept") << "finished" << "100%" << QStringList{"a.mp4"};
         QTest::newRow("not answering: the window does not wait for it") << "hung" << "ready" << QStringList{};
+        QTest::newRow("named its file, then ended: done, its file kept") << "named" << "100%" << QStringList{"a.mp4"};
     }
     void stopWhateverTheEncoderDoes()
     {
@@ -218,6 +219,8 @@ private slots:
         QTRY_VERIFY(e->isRunning());
         if (encoder == "finished")
             e->finish("made"); // its last words are not read yet
+        if (encoder == "named")
+            e->nameThenEnd("made"); // killed between naming the file and saying it succeeded
 
         m_runner->stop();
         QVERIFY(m_runner->isUnderWay() && m_runner->guard()->isConverting());
@@ -233,6 +236,59 @@ private slots:
         QCOMPARE(m_jobs->state(1), JobState::ready());
         QTEST(QDir(out("")).entryList(QDir::Files | QDir::Hidden), "files");
         QCOMPARE(e->starts, 1);
+    }
+
+    // A job that fails because the disk is full stops the run there, with a message, instead of
+    // starting the next file on the same full disk; no after-done action follows. (A scripted
+    // stand-in gives the encoder's exact words.)
+    void fullDiskStopsTheRun()
+    {
+        addRow("audio_only.mp3", "a.mp4", "00:00:03");
+        addRow("audio_only.mp3", "b.mp4", "00:00:03");
+        makeController();
+        m_runner->setAfterDoneAction(AfterDoneAction::TurnOff);
+        auto scripted = std::make_unique<ScriptedEncoder>();
+        ScriptedEncoder *e = scripted.get();
+        m_runner->run()->setEncoder(std::move(scripted));
+        QSignalSpy halted(m_runner.get(), &RunController::halted);
+        QSignalSpy stopped(m_runner->run(), &ConversionRun::runStopped);
+        QVERIFY(m_runner->start());
+        QTRY_VERIFY(e->isRunning());
+        e->fail(QStringLiteral("av_interleaved_write_frame(): No space left on device"));
+        QTRY_COMPARE(stopped.size(), 1);
+        QCOMPARE(halted.size(), 1);
+        QVERIFY2(halted.first().first().toString().contains("is full"), qPrintable(halted.first().first().toString()));
+        QCOMPARE(m_jobs->state(0).kind, JobState::Failed);
+        QCOMPARE(m_jobs->state(1), JobState::ready());
+        QCOMPARE(e->starts, 1);
+        QCOMPARE(m_events, QStringList());
+    }
+
+    // A folder gone before its job starts fails that job at once, without an encoder; the run
+    // goes on with the jobs whose folders are there.
+    void goneFolderIsNoticedBeforeTheJob()
+    {
+        addRow("audio_only.mp3", "a.mp4", "00:00:03");
+        addRow("audio_only.mp3", "b.mp4", "00:00:03");
+        addRow("audio_only.mp3", "c.mp4", "00:00:03");
+        QVERIFY(QDir().mkpath(m_dir->filePath("gone")));
+        m_jobs->changeRecord(1, [this](TStartRecord &j) { j.OutputFile = m_dir->filePath("gone/b.mp4"); });
+        makeController();
+        auto scripted = std::make_unique<ScriptedEncoder>();
+        ScriptedEncoder *e = scripted.get();
+        m_runner->run()->setEncoder(std::move(scripted));
+        QSignalSpy finished(m_runner->run(), &ConversionRun::runFinished);
+        QVERIFY(m_runner->start());
+        QTRY_VERIFY(e->isRunning());
+        QVERIFY(QDir(m_dir->filePath("gone")).removeRecursively());
+        e->finish("a");
+        QTRY_COMPARE(e->starts, 2);
+        QCOMPARE(e->target(), out("c.mp4"));
+        e->finish("c");
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(m_jobs->state(1).kind, JobState::Failed);
+        QVERIFY2(m_jobs->state(1).reason.contains("not there"), qPrintable(m_jobs->state(1).reason));
+        QCOMPARE(m_jobs->state(2).kind, JobState::Done);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/conversionencoder.h"
+#include "platform/filemove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,35 @@ public:
     // False (the job fails as the tool's does) when a file stands at the name already.
     bool finish(const QByteArray &content)
     {
+        if (!name(content))
+            return false;
+        m_pending += QStringLiteral("output:1kB global headers: 0kB muxing overhead: 1%\n");
+        exit(0, QProcess::NormalExit);
+        return true;
+    }
+    // The file gets its name, and the encoder is ended (a stop's kill, a crash) before it can say
+    // that it succeeded.
+    bool nameThenEnd(const QByteArray &content)
+    {
+        if (!name(content))
+            return false;
+        exit(9, QProcess::CrashExit);
+        return true;
+    }
+    // The file gets its name and the encoder says so, but has not said yet that it succeeded.
+    bool nameOnly(const QByteArray &content) { return name(content); }
+    void fail(const QString &reason)
+    {
+        m_pending += QStringLiteral("Error: ") + reason + QLatin1Char('\n');
+        exit(1, QProcess::NormalExit);
+    }
+    // Ends without a word, as a crash does.
+    void crash() { exit(11, QProcess::CrashExit); }
+
+private:
+    // As the tool: the finished file is announced, then named, never over a file there.
+    bool name(const QByteArray &content)
+    {
         const QFileInfo at(m_target);
         if ((at.exists() || at.isSymLink()) && !m_replaces) {
             fail(QStringLiteral("the output file \"%1\" appeared meanwhile and was left unchanged").arg(m_target));
@@ -78,19 +108,10 @@ public:
         }
         f.write(content);
         f.close();
-        m_pending += QStringLiteral("output:1kB global headers: 0kB muxing overhead: 1%\n");
-        exit(0, QProcess::NormalExit);
+        m_pending += QStringLiteral("Naming: ") + QString::fromLatin1(FileIdentity(m_target)) + QLatin1Char('\n');
         return true;
     }
-    void fail(const QString &reason)
-    {
-        m_pending += QStringLiteral("Error: ") + reason + QLatin1Char('\n');
-        exit(1, QProcess::NormalExit);
-    }
-    // Ends without a word, as a crash does.
-    void crash() { exit(11, QProcess::CrashExit); }
 
-private:
     // The exit is heard from the event loop, after the output, as a process's is.
     void exit(int code, QProcess::ExitStatus status)
     {

@@ -2,6 +2,7 @@
 // of a run, failures, and the access word.
 
 #include "convcoretest.h"
+#include "platform/filemove.h"
 
 #include <QTemporaryDir>
 
@@ -219,7 +220,7 @@ void TestConvcoreProtocol::conversionLines()
     static const QRegularExpression progress(QStringLiteral(
         "^frame= *\\d+ fps= *\\d+ time=\\d+\\.\\d\\d bitrate=( *\\d+\\.\\dkbits/s|N/A)$"));
     static const QRegularExpression known(QStringLiteral(
-        "^(Input #0, .*, from '.*':|  Duration: .*|  Resolution: .{4}x.{4}|    Stream #0:\\d+: .*|Output #0, .*, to '.*':)$"));
+        "^(Input #0, .*, from '.*':|  Duration: .*|  Resolution: .{4}x.{4}|    Stream #0:\\d+: .*|Output #0, .*, to '.*':|Naming: .*)$"));
     int lastSeconds = -1;
     int progressLines = 0;
     for (qsizetype i = 0; i + 1 < r.lines.size(); ++i) {
@@ -237,6 +238,9 @@ void TestConvcoreProtocol::conversionLines()
     }
     QVERIFY(progressLines >= 1);
     QVERIFY2(lastSeconds >= 4 && lastSeconds <= 5, qPrintable(r.text));
+    // Before its summary the encoder says which file it is giving the output's name: the file
+    // that has the name now.
+    QCOMPARE(r.lines.value(r.lines.size() - 2), QStringLiteral("Naming: ") + QString::fromLatin1(FileIdentity(dir.filePath(QStringLiteral("out.mp4")))));
     // "global" is the program's "done": it shows once, in the last line.
     QVERIFY2(QRegularExpression(QStringLiteral("^video:\\d+kB audio:\\d+kB .*global headers:\\d+kB muxing overhead: "))
                  .match(r.lines.last()).hasMatch(),

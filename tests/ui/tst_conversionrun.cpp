@@ -246,8 +246,10 @@ private slots:
         addCopy("av_640x480.mp4", "second.mp4");
         connect(m_w.form->run(), &ConversionRun::jobStarted, this, [this](int row) {
             if (row == 0) {
-                jobs()->record(1).VideoSize = QStringLiteral("320*240");
-                jobs()->record(1).ZoomMode = ZoomFullScreen;
+                jobs()->changeRecord(1, [&](TStartRecord &j) {
+                    j.VideoSize = QStringLiteral("320*240");
+                    j.ZoomMode = ZoomFullScreen;
+                });
             }
         });
         QVERIFY(runToEnd());
@@ -262,7 +264,7 @@ private slots:
         QVERIFY(QDir().mkpath(gone));
         addCopy("av_320x240.avi", "x.avi");
         addCopy("audio_only.mp3", "y.mp3");
-        jobs()->record(1).OutputFile = gone + "/y.mp4";
+        jobs()->changeRecord(1, [&](TStartRecord &j) { j.OutputFile = gone + "/y.mp4"; });
         connect(m_w.form->run(), &ConversionRun::jobStarted, this, [gone](int row) {
             if (row == 0)
                 QDir(gone).removeRecursively();
@@ -281,7 +283,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("keep me");
         }
-        jobs()->record(0).OutputFile = m_dest + "/clip.mp4"; // as if the files came after the add
+        // as if the files came after the add
+        jobs()->changeRecord(0, [&](TStartRecord &j) { j.OutputFile = m_dest + "/clip.mp4"; });
         QVERIFY(runToEnd());
         QCOMPARE(jobs()->state(0).reason, QString());
         QCOMPARE(status(0), QStringLiteral("100%"));
@@ -407,7 +410,7 @@ private slots:
         // Nothing to convert: no division by zero, the row fails and the run goes on.
         addCopy("audio_only.mp3", "zero.mp3");
         addCopy("audio_only.mp3", "next.mp3");
-        jobs()->record(0).ClipLength = QStringLiteral("00:00:00");
+        jobs()->changeRecord(0, [&](TStartRecord &j) { j.ClipLength = QStringLiteral("00:00:00"); });
         QVERIFY(runToEnd());
         QCOMPARE(status(0), QStringLiteral(" -  -  -  "));
         QCOMPARE(status(1), QStringLiteral("100%"));

@@ -90,14 +90,14 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, selectedAfter);
         fill(rows);
-        const auto recordB = jobs()->recordPtr(1);
+        const JobList::JobId recordB = jobs()->idOf(1);
         this->select(select);
         (down ? m_w.form->mDownBtn : m_w.form->mUpBtn)->click();
         QCOMPARE(order(), after);
         QCOMPARE(selected(), selectedAfter);
         // The record travels with its row.
         const int whereB = after.split(',').indexOf("B");
-        QCOMPARE(jobs()->recordPtr(whereB), recordB);
+        QCOMPARE(jobs()->idOf(whereB), recordB);
         QCOMPARE(jobs()->record(whereB).SourceFile, QStringLiteral("/src/B"));
         if (!select.isEmpty() && after != rows) {
             QVERIFY(m_w.form->listview->hasFocus() || !QApplication::focusWidget());

@@ -4,6 +4,7 @@
 #include "jobs/addfile.h"
 #include "jobs/conversionrun.h"
 #include "jobs/joblist.h"
+#include "jobs/keptlist.h"
 #include "jobs/runcontroller.h"
 #include "ui/jobtable.h"
 #include "ui/mainwindow.h"
@@ -24,11 +25,13 @@
 
 // The file list against the disk, as a model: sequences of user actions (add, select, set the
 // destination, rename, profile, quality, trim, volume, start, stop, remove) and of things that
-// happen beside them (a job finishing or failing, files appearing and vanishing in the folders
-// from outside, also while a question is open), generated from seeds, in the real window. After every step the folders are
-// compared with what they held before it:
-// - no file the program did not make was deleted, changed or moved, except one the user said
-//   Yes to ("File exists,rewrite?");
+// happen beside them (a job finishing or failing, files appearing, vanishing and being replaced
+// in the folders from outside, the program killed and its list restored), generated from seeds,
+// in the real window. A question is a wait: while it is open the run goes on (jobs end, the
+// next one starts, maybe the very row asked about) and the file it is about may be replaced.
+// After every step the folders are compared with what they held before it:
+// - no file the program did not make was deleted, changed or moved, except the very file a
+//   "File exists,rewrite?" that was answered Yes was about;
 // - every "100%" row names an existing file that this run made, and no two rows name the same;
 // - no unfinished output is visible: every file there is the user's, or a finished output;
 // - a row being converted keeps the job it started with, and its own edits are off.
@@ -56,10 +59,12 @@ private:
     QHash<QString, QByteArray> m_before;   // path -> hash, before the step
     QSet<QByteArray> m_made;               // hashes of files the program made this run
     QSet<QByteArray> m_outside;            // hashes of files put there from outside (the user's)
-    int m_yes = 0;                         // "File exists,rewrite?" answered Yes during the step
+    QHash<QString, QByteArray> m_yesFiles; // the files a Yes was about during the step (path -> hash when asked)
+    QString m_asked;                       // the file the open "File exists,rewrite?" is about
     bool m_answerYes = false;              // the next question is answered Yes
-    QString m_renamedFolder;               // the folder of the row renamed in this step
-    QString m_renamedFrom;                 // the output file of that row, as the step began
+    QString m_renamedFrom;                 // the output file of the row renamed in this step, as the step began
+    int m_restores = 0;                    // kills followed by a restore of the kept list
+    int m_questionDepth = 0;               // questions open now
     int m_counter = 0;
     int m_swaps = 0;                       // files swapped in while a question was open
     QStringList m_log;                     // the steps of the sequence, for a failure's report
@@ -207,14 +212,16 @@ private:
             return;
         const int row = pick(jobs()->rowCount());
         static const char *const names[] = {"clip", "song", "x", "x.mp4", "talk(new)", " ", "song.avi"};
-        const QString name = QString::fromLatin1(names[pick(7)]);
+        QString name = QString::fromLatin1(names[pick(7)]);
+        // Often the name the running job is about to write.
+        if (m_scripted && m_encoder->isRunning() && chance(30))
+            name = NameOfPath(m_encoder->target());
         m_log << QStringLiteral("rename row %1 to '%2'").arg(row).arg(name);
         m_w.form->listview->scrollTo(jobs()->index(row, 0));
         const auto [left, width] = m_w.form->table()->destinationCell(row);
         const QRect rect = m_w.form->listview->visualRect(jobs()->index(row, JobList::DestinationColumn));
         const bool converting = jobs()->state(row).kind == JobState::Running;
         m_renamedFrom = jobs()->record(row).OutputFile.text();
-        m_renamedFolder = QFileInfo(m_renamedFrom).absolutePath();
         m_w.form->table()->press(QPoint(left + width / 2, rect.center().y()));
         const bool editing = m_w.form->table()->nameEditor()->isEditing();
         if (converting && editing)
@@ -301,13 +308,18 @@ private:
         }
         if (!m_encoder->isRunning() || run()->isStopping())
             return;
-        const int what = pick(10);
+        const int what = pick(11);
         if (what < 3) {
             m_log << "encoder progress";
             m_encoder->progress(1 + pick(2));
         } else if (what < 7) {
             m_log << "encoder finishes";
             finishEncoder();
+        } else if (what == 10) {
+            m_log << "encoder names its file, then is ended";
+            const QByteArray content = "made " + QByteArray::number(++m_counter);
+            m_made.insert(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+            m_encoder->nameThenEnd(content);
         } else if (what < 9) {
             m_log << "encoder fails";
             m_encoder->fail(QStringLiteral("scripted failure"));
@@ -318,12 +330,16 @@ private:
             m_w.form->startButtonClick();
         }
     }
-    void finishEncoder()
+    void finishEncoder(bool heard = true)
     {
         const QByteArray content = "made " + QByteArray::number(++m_counter);
         // A file made by the program is known by its content.
         m_made.insert(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
-        m_encoder->finish(content);
+        const QString target = m_encoder->target();
+        const bool named = heard ? m_encoder->finish(content) : m_encoder->nameOnly(content);
+        // The name was taken, and not by the user: the program gave the running job's name away.
+        if (!named && m_made.contains(hashOf(target)))
+            fail("an encode was lost: the program put a file at the name the running job writes: " + target);
     }
     // Someone puts a file into a folder, often under a name a row has or a job writes.
     void fileAppears()
@@ -353,21 +369,83 @@ private:
     }
     // Someone puts a file of their own in place of the one a renamed row names, while the window
     // asks whether to rewrite the file its new name is taken by.
-    void fileSwappedIn()
+    void fileSwappedIn(const QString &path)
     {
-        if (!QFileInfo::exists(m_renamedFrom) || !QFile::remove(m_renamedFrom))
+        if (!QFileInfo::exists(path) || !QFile::remove(path))
             return;
-        m_before.remove(m_renamedFrom);
+        m_before.remove(path);
         const QByteArray content = "outside " + QByteArray::number(++m_counter);
-        QFile f(m_renamedFrom);
+        QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return;
         f.write(content);
         f.close();
         ++m_swaps;
-        m_log << "  (meanwhile a file is swapped in: " + m_renamedFrom.mid(m_root->path().size()) + ")";
+        m_log << "  (meanwhile a file is swapped in: " + path.mid(m_root->path().size()) + ")";
         m_outside.insert(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
-        m_before.insert(m_renamedFrom, QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+        m_before.insert(path, QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+    }
+    // What goes on while a question is open: the run's encoder reports, finishes or fails and the
+    // run moves on, the file asked about or the renamed row's own file is replaced.
+    void meanwhile()
+    {
+        // A question asked while another waits (Stop during a rename's question) waits alike,
+        // but the world moves on only once.
+        if (m_questionDepth > 1)
+            return;
+        if (m_scripted && chance(50)) {
+            m_log << "  (meanwhile:";
+            encoderStep();
+            settle();
+            m_log << "  )";
+        }
+        if (!m_asked.isEmpty() && chance(30))
+            fileSwappedIn(m_asked);
+        if (!m_renamedFrom.isEmpty() && chance(30))
+            fileSwappedIn(m_renamedFrom);
+    }
+    // The program is killed (its list as last kept on disk) and started again, its list
+    // restored; meanwhile files at the converted rows' names may be replaced or deleted. The
+    // encoder may have named its file just before, and the program may or may not have heard.
+    void killAndRestore()
+    {
+        m_log << "program killed";
+        if (m_scripted && m_encoder->isRunning() && !run()->isStopping() && chance(50)) {
+            const bool heard = chance(50);
+            m_log << QStringLiteral("  (the encoder had named its file; %1)").arg(heard ? "heard" : "not heard");
+            const QString target = m_encoder->target();
+            finishEncoder(false);
+            if (heard && QFileInfo::exists(target) && m_made.contains(hashOf(target))
+                && !QTest::qWaitFor([this] { return !jobs()->namingFile(m_convertingRow).isEmpty(); }, 5000))
+                fail("the program did not hear which file the encoder named");
+        }
+        const QByteArray kept = KeptList::Encode(KeptList::Snapshot(*jobs()), QDateTime::currentDateTimeUtc(), 1);
+        if (run()->isRunning())
+            run()->abandonJob();
+        if (m_scripted)
+            m_encoder->read(); // what it wrote last went nowhere: the program was gone
+        m_w.form->listEdit->hide();
+        jobs()->clear();
+        const std::optional<KeptList::Content> content = KeptList::Decode(kept);
+        if (!content)
+            fail("the kept list could not be read");
+        for (const KeptRow &row : content->rows) {
+            const QString output = row.record.OutputFile;
+            if (row.state.kind != JobState::Done || !QFileInfo::exists(output) || !chance(40))
+                continue;
+            if (chance(50)) {
+                fileSwappedIn(output);
+            } else {
+                m_log << "  (meanwhile deleted: " + output.mid(m_root->path().size()) + ")";
+                QFile::remove(output);
+                m_before.remove(output);
+            }
+        }
+        const KeptList::Restored restored = KeptList::Restore(content->rows, [](const QString &p) { return QFileInfo::exists(p); });
+        for (const JobList::Row &row : restored.rows)
+            jobs()->append(row);
+        m_convertingRow = -1;
+        ++m_restores;
     }
     // Someone deletes a file from a folder, often a converted one.
     void fileVanishes()
@@ -417,7 +495,6 @@ private:
             if (!m_made.contains(it.value()) && !m_outside.contains(it.value()))
                 fail("a file that is neither the user's nor a finished output: " + it.key());
         // The user's files are all there, unchanged, but those the user said Yes to.
-        int deletedByYes = 0;
         for (auto it = m_before.cbegin(); it != m_before.cend(); ++it) {
             const bool mine = m_made.contains(it.value());
             if (now.value(it.key()) == it.value())
@@ -430,7 +507,8 @@ private:
                 if (QList<QByteArray>(now.values()).contains(it.value()))
                     continue;
             }
-            if (QFileInfo(it.key()).absolutePath() == m_renamedFolder && ++deletedByYes <= m_yes)
+            // Only the very file a Yes was about.
+            if (m_yesFiles.contains(it.key()) && m_yesFiles.value(it.key()) == it.value())
                 continue;
             fail(QStringLiteral("a %1 file was deleted: ").arg(mine ? "converted" : "user's") + it.key());
         }
@@ -474,8 +552,8 @@ private:
         QString problem;
         try {
             for (int step = 0; step < steps; ++step) {
-                m_yes = 0;
-                m_renamedFolder.clear();
+                m_yesFiles.clear();
+                m_asked.clear();
                 m_renamedFrom.clear();
                 // The real encoder takes its time: those sequences start and wait more often.
                 int action = pick(100);
@@ -503,10 +581,12 @@ private:
                     remove();
                 else if (action < 87)
                     encoderStep();
-                else if (action < 94)
+                else if (action < 93)
                     fileAppears();
-                else
+                else if (action < 98)
                     fileVanishes();
+                else
+                    killAndRestore();
                 if (!settle())
                     fail("the window did not settle");
                 check();
@@ -533,15 +613,21 @@ private slots:
                 return QMessageBox::Ok;
             bool yes = m_answerYes;
             m_answerYes = false;
+            ++m_questionDepth;
+            const auto closed = qScopeGuard([this] { --m_questionDepth; });
+            const QString asked = m_asked;
+            const QByteArray askedHash = hashOf(asked);
+            m_log << QStringLiteral("  (\"%1\" ...").arg(text.left(30));
+            meanwhile();
             if (text == QLatin1String("File exists,rewrite?")) {
-                if (chance(60))
-                    fileSwappedIn();
                 yes = chance(40);
-                m_yes += yes;
+                if (yes)
+                    m_yesFiles.insert(asked, askedHash);
             }
-            m_log << QStringLiteral("  (\"%1\": %2)").arg(text.left(30), yes ? "Yes" : "No");
+            m_log << QStringLiteral("  ... %1)").arg(yes ? "Yes" : "No");
             return yes ? QMessageBox::Yes : QMessageBox::No;
         });
+        m_w.form->table()->nameEditor()->beforeQuestion = [this](const QString &path) { m_asked = path; };
         connect(run(), &ConversionRun::jobStarted, this, [this](int row) {
             m_convertingRow = row;
             m_startedAs = JobList::Fingerprint(jobs()->record(row));
@@ -562,8 +648,8 @@ private slots:
                 QFAIL(qPrintable(problem));
             ++clean;
         }
-        qInfo("%d sequences clean (seeds %u to %u), %d files swapped in under a question", clean, first,
-              first + quint32(count) - 1, m_swaps);
+        qInfo("%d sequences clean (seeds %u to %u), %d files swapped in, %d kills and restores", clean, first,
+              first + quint32(count) - 1, m_swaps, m_restores);
     }
 
     // A few sequences with the real encoder tool.

@@ -14,7 +14,7 @@ private:
     FormFixture f;
     QString m_out;
 
-    TStartRecord &job(int row) { return f.jobs()->record(row); }
+    const TStartRecord &job(int row) { return f.jobs()->record(row); }
     QString fields(int row)
     {
         const TStartRecord &r = job(row);
@@ -136,7 +136,7 @@ private slots:
         choose(f.form->profileBox, 1);
         f.form->profileBox->setCurrentIndex(5); // shown, not chosen: no job changes
         QCOMPARE(job(0).ProfileName.text(), FactoryProfileNames().at(1));
-        job(1).ProfileName = FactoryProfileNames().at(0);
+        f.jobs()->changeRecord(1, [&](TStartRecord &j) { j.ProfileName = FactoryProfileNames().at(0); });
         choose(f.form->VQualityBtn, 0);
         QCOMPARE(job(0).VideoBitRate.text(), QString("900 kbps"));
         QCOMPARE(job(1).VideoBitRate.text(), QString("900 kbps"));

@@ -1,4 +1,5 @@
 #include "ui/rememberedchoices.h"
+#include "base/paths.h"
 #include "formfixture.h"
 
 #include <QtTest>
@@ -132,6 +133,27 @@ private slots:
         QCOMPARE(form->AddDialogFolder, QString());
         QCOMPARE(form->profileBox->currentText(), profile);
         QCOMPARE(f.messages.size(), 0);
+        f.stop();
+    }
+
+    // A choice is kept as soon as it is made, so a crash or a kill does not lose it.
+    void keptWhenChanged()
+    {
+        FormFixture f;
+        f.start();
+        TForm1 *form = f.form.get();
+        const QString file = RememberedChoices::fileIn(Paths().UserDataDir);
+        const QString dest = f.folder("converted");
+        form->profileBox->setCurrentIndex(3);
+        form->profileBoxSelect();
+        form->VQualityBtn->setCurrentIndex(2);
+        form->VQualityBtnSelect();
+        form->pathdir->setText(dest);
+        form->pathdirKeyPress();
+        QTRY_COMPARE(RememberedChoices::load(file).destination, dest);
+        const RememberedChoices kept = RememberedChoices::load(file);
+        QCOMPARE(kept.profile, form->profileBox->currentText());
+        QCOMPARE(kept.videoQuality, QString("Low"));
         f.stop();
     }
 };

@@ -33,7 +33,7 @@ private:
                 rowRect(row).center().y());
     }
     QString cell(int row) { return f.jobs()->text(row, JobList::DestinationColumn); }
-    TStartRecord &job(int row) { return f.jobs()->record(row); }
+    const TStartRecord &job(int row) { return f.jobs()->record(row); }
     // Opens the editor on a row, types a name over its text and presses Enter.
     void rename(int row, const QString &typed)
     {
@@ -56,9 +56,11 @@ private slots:
         f.addRow(m_src + "/clip.avi", m_out + "/clip.mp4");
         f.addRow(m_src + "/second.avi", m_out + "/second.mp4");
         // The first job carries a profile spelt in other letter case, and rates off Normal.
-        job(0).ProfileName = "iphone mpeg-4 480p (*.mp4)";
-        job(0).VideoBitRate = "2500 kbps";
-        job(0).AudioBitRate = "96 kbps";
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) {
+            j.ProfileName = "iphone mpeg-4 480p (*.mp4)";
+            j.VideoBitRate = "2500 kbps";
+            j.AudioBitRate = "96 kbps";
+        });
     }
     void cleanup() { f.stop(); }
 
@@ -118,7 +120,7 @@ private slots:
         QCOMPARE(job(0).OutputFile.text(), before);
         QCOMPARE(job(0).ProfileName.text(), QString("iphone mpeg-4 480p (*.mp4)"));
 
-        job(1).ProfileName = "No such profile (*.mp4)";
+        f.jobs()->changeRecord(1, [&](TStartRecord &j) { j.ProfileName = "No such profile (*.mp4)"; });
         press(1, JobList::StatusColumn);
         QCOMPARE(f.form->profileBox->currentIndex(), -1);
         QCOMPARE(f.form->VQualityBtn->currentText(), QString("Normal"));
@@ -137,7 +139,7 @@ private slots:
 
     void unknownDurationStopsTheClick()
     {
-        job(0).Duration = "--:--:--";
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.Duration = "--:--:--"; });
         f.form->pathdir->setText("/elsewhere");
         const QPoint at(header()->sectionSize(0) / 2, rowRect(0).center().y());
         // The error is shown where the row is made current; the click stops there.

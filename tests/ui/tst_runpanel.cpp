@@ -8,6 +8,7 @@
 #include "jobs/runcontroller.h"
 #include "platform/conversionguard.h"
 #include "platform/suspendguard.h"
+#include "scriptedencoder.h"
 #include "testsupport.h"
 #include "widgets/messages.h"
 #include "widgets/picturebutton.h"
@@ -119,6 +120,33 @@ private slots:
         QVERIFY(c.start->isEnabled());
         QVERIFY(!panel->stopKey()->isEnabled());
         QCOMPARE(c.start->toolTip(), QStringLiteral("Start  (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)));
+    }
+
+    // The list ends while the stop question is open: the question closes by itself, and its
+    // late Yes stops nothing. (A scripted stand-in for the encoder ends the job during the wait.)
+    void stopQuestionClosesWhenTheListEnds()
+    {
+        auto scripted = std::make_unique<ScriptedEncoder>();
+        ScriptedEncoder *e = scripted.get();
+        runner->run()->setEncoder(std::move(scripted));
+        QSignalSpy finished(runner->run(), &ConversionRun::runFinished);
+        QSignalSpy stopped(runner->run(), &ConversionRun::runStopped);
+        panel->startOrStop();
+        QTRY_VERIFY(e->isRunning());
+        bool withdrawn = false;
+        Messages::SetHandler([&](Messages::Kind, const QString &text, const QString &) {
+            messages << text;
+            e->finish("made"); // while the question waits, the last job ends
+            QTest::qWaitFor([&] { return !runner->isUnderWay(); }, 5000);
+            withdrawn = Messages::IsWithdrawn(text);
+            return QMessageBox::Yes;
+        });
+        QTest::mouseClick(c.start, Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(withdrawn);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(stopped.size(), 0);
+        QCOMPARE(jobs->state(0).kind, JobState::Done);
     }
 
     // The after-done list sets the run's action.

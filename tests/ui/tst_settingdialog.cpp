@@ -107,7 +107,7 @@ private:
     NameAnswers m_names;
     const QString userProfile = u"Mine (*.mkv)"_s;
 
-    TStartRecord &job(int row) { return f.jobs()->record(row); }
+    const TStartRecord &job(int row) { return f.jobs()->record(row); }
     QString settings(int row)
     {
         const TStartRecord &r = job(row);
@@ -236,12 +236,14 @@ private slots:
         QFETCH(QString, channels);
         QFETCH(QString, expected);
         addRows(3);
-        job(1).ProfileName = userProfile;
-        job(1).VideoBitRate = videoBitRate;
-        job(1).Channels = channels;
-        job(1).FrameRate = u"15"_s;
-        job(1).SampleRate = u"22050 Hz"_s;
-        job(1).AudioBitRate = u"48 kbps"_s;
+        f.jobs()->changeRecord(1, [&](TStartRecord &j) {
+            j.ProfileName = userProfile;
+            j.VideoBitRate = videoBitRate;
+            j.Channels = channels;
+            j.FrameRate = u"15"_s;
+            j.SampleRate = u"22050 Hz"_s;
+            j.AudioBitRate = u"48 kbps"_s;
+        });
         f.select({1, 2});
         f.form->move(120, 60);
         QVERIFY(openSettings([&](TSettingFrm *d) {
@@ -267,7 +269,7 @@ private slots:
         QFETCH(int, closing);
         const bool ok = closing == 0;
         addRows(3, FactoryProfileNames().at(1));
-        job(1).ProfileName = FactoryProfileNames().at(3);
+        f.jobs()->changeRecord(1, [&](TStartRecord &j) { j.ProfileName = FactoryProfileNames().at(3); });
         FormFixture::touch(m_out + u"/clip1.mkv"_s); // the new name clashes for the second row
         f.select({0, 1});
         const QStringList before{settings(0), settings(1), settings(2)};
@@ -323,7 +325,7 @@ private slots:
     {
         addRows(1);
         QVERIFY(writeUserProfile(u"T"_s).size());
-        job(0).ProfileName = userProfile;
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.ProfileName = userProfile; });
         const QString before = settings(0);
         QVERIFY(openSettings([&](TSettingFrm *d) {
             const QString own = u"Mine (*.mkv)|160*120|15|300 kbps|mpeg4|libfaac|1 Channel Mono|22050 Hz|64 kbps"_s;
@@ -376,7 +378,7 @@ private slots:
         }
         addRows(1);
         if (atOpening)
-            job(0).ProfileName = userProfile;
+            f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.ProfileName = userProfile; });
         const QString before = settings(0);
         const bool opened = openSettings([&](TSettingFrm *d) {
             const QString defaults = shown(d);
@@ -443,7 +445,7 @@ private slots:
     {
         QFETCH(bool, yes);
         addRows(1);
-        job(0).ProfileName = userProfile;
+        f.jobs()->changeRecord(0, [&](TStartRecord &j) { j.ProfileName = userProfile; });
         const QString ini = f.profileDir() + u"/userprofile.ini"_s;
         m_names.answers = {u"mine"_s, std::nullopt}; // the file "Mine" exists: letter case aside
         f.answers = {yes ? QMessageBox::Yes : QMessageBox::No};

@@ -1,6 +1,7 @@
 #include "outputfile.h"
 
 #include "protocol.h"
+#include "platform/filemove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,9 @@ bool OutputFile::commit(QString *error)
         *error = QStringLiteral("the output file could not be saved: %1").arg(errnoText(errno));
         return false;
     }
+    // The program learns which file is about to get the name: should this process end before it
+    // can say that the work succeeded, the file at the name is known for this job's or not.
+    Protocol::say(QStringLiteral("Naming: ") + QString::fromLatin1(FileIdentityOfOpenFile(m_fd)));
     const QByteArray target = QFile::encodeName(m_path);
     const QByteArray source = m_tempPath.isEmpty()
         ? QByteArray("/proc/self/fd/") + QByteArray::number(m_fd) : QFile::encodeName(m_tempPath);
