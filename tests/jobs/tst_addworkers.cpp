@@ -1,8 +1,9 @@
 // Adding many files through probe workers when a file takes its worker down: a scripted
-// stand-in tool (named as such) crashes or hangs on files whose names ask for it and probes
-// every other file with the real encoder tool beside it.
+// stand-in tool (named as such) crashes, hangs or is slow on files whose names ask for it and
+// probes every other file with the real encoder tool beside it.
 
 #include "base/paths.h"
+#include "base/probelimit.h"
 #include "jobs/addfile.h"
 #include "jobs/addqueue.h"
 #include "platform/toolprocess.h"
@@ -14,36 +15,54 @@ namespace {
 
 const char kScriptedStandIn[] = R"(#!/usr/bin/env python3
 # Scripted stand-in for convcore's probes: a file whose name holds "crash" or "hang" does that to
-# the process reading it; any other file is probed by the real tool beside this script.
+# the process reading it; one whose name holds "slow" is read until the tool's own limit
+# (STANDIN_PROBE_LIMIT_MS) and refused as the tool refuses it then. Any other file is probed by
+# the real tool beside this script. Each start, each file a worker is given and each answer it writes
+# goes to starts.log.
 import os, signal, subprocess, sys, time
 here = os.path.dirname(os.path.abspath(__file__))
 real = os.path.join(here, "convcore-real")
 args = sys.argv[1:]
-with open(os.path.join(here, "starts.log"), "a") as log:
-    log.write(("worker" if args[1:] == ["--probe-worker"] else "single") + "\n")
+def note(line):
+    with open(os.path.join(here, "starts.log"), "a") as log:
+        log.write(line + "\n")
+def slow():
+    limit = int(os.environ["STANDIN_PROBE_LIMIT_MS"])
+    time.sleep(limit / 1000)
+    return b"Error: the input could not be read within %d seconds\n" % (limit // 1000)
 def misbehave(name):
     if b"crash" in name:
         os.kill(os.getpid(), signal.SIGSEGV)
     if b"hang" in name:
         time.sleep(3600)
 if args[1:] == ["--probe-worker"]:
+    note("worker")
     requests, answers = sys.stdin.buffer, sys.stdout.buffer
     while True:
         length = requests.readline()
         if not length:
             sys.exit(0)
         name = requests.read(int(length))
+        note("asked " + os.path.basename(os.fsdecode(name)))
         misbehave(name)
-        probe = subprocess.run([real, args[0], "-y", "-i", os.fsdecode(name), "-t", "0.001",
-                                os.path.join(here, "scratch.wmv")],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        answers.write(b"%d\n" % len(probe.stdout) + probe.stdout)
+        if b"slow" in name:
+            answer = slow()
+        else:
+            answer = subprocess.run([real, args[0], "-y", "-i", os.fsdecode(name), "-t", "0.001",
+                                     os.path.join(here, "scratch.wmv")],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+        answers.write(b"%d\n" % len(answer) + answer)
         answers.flush()
+        note("answered " + os.path.basename(os.fsdecode(name)))
 else:
-    misbehave(os.fsencode(args[args.index("-i") + 1]))
+    name = os.fsencode(args[args.index("-i") + 1])
+    note("single " + os.path.basename(os.fsdecode(name)))
+    misbehave(name)
+    if b"slow" in name:
+        sys.stdout.buffer.write(slow())
+        sys.exit(1)
     os.execv(real, [real] + args)
 )";
-
 } // namespace
 
 class TestAddWorkers : public QObject
@@ -68,11 +87,23 @@ class TestAddWorkers : public QObject
         return link;
     }
 
-    QList<AddOutcome> addAll(const QStringList &names, int probeTimeoutMs = 30000)
+    // What the stand-in logged, by kind: the files probed alone, given to a worker, answered.
+    QStringList logged(const QString &kind)
+    {
+        QStringList names;
+        for (const QString &line : starts())
+            if (line.startsWith(kind + ' '))
+                names << line.mid(kind.size() + 1);
+        return names;
+    }
+
+    QList<AddOutcome> addAll(const QStringList &names, int toolLimitMs = ProbeReadLimitMs,
+                             int answerMarginMs = AddQueue::AnswerMarginMs)
     {
         AddQueue queue;
         queue.setProbeCount(2);
-        queue.setProbeTimeout(probeTimeoutMs);
+        queue.setProbeLimit(toolLimitMs, answerMarginMs);
+        qputenv("STANDIN_PROBE_LIMIT_MS", QByteArray::number(toolLimitMs));
         QList<AddOutcome> done;
         QObject::connect(&queue, &AddQueue::fileDone, [&](const AddOutcome &out) { done << out; });
         QSignalSpy finished(&queue, &AddQueue::addFinished);
@@ -131,7 +162,7 @@ private slots:
 
         // The deadline is the hanging file's cost, twice; it must stay well above what a good
         // file takes through the stand-in on a busy machine under the sanitizers.
-        const QList<AddOutcome> done = addAll(names, 10000);
+        const QList<AddOutcome> done = addAll(names, 5000, 5000);
         QCOMPARE(done.size(), names.size());
         for (int i = 0; i < names.size(); ++i) {
             const QString name = QFileInfo(names[i]).fileName();
@@ -153,8 +184,23 @@ private slots:
         // worker down were tried once more alone. Never a process per file.
         // (The last file may be probed alone as well when no worker is free for it.)
         const QStringList s = starts();
-        QVERIFY2(s.count("single") == 2 || s.count("single") == 3, qPrintable(s.join(' ')));
+        QVERIFY2(logged("single").size() == 2 || logged("single").size() == 3, qPrintable(s.join(' ')));
         QVERIFY2(s.count("worker") <= 4, qPrintable(s.join(' ')));
+    }
+
+    // The tool answers a file it cannot read within its limit; the program waits for that
+    // answer instead of ending the worker at the same moment and reading the file again alone.
+    void slowFileIsAnsweredByTheTool()
+    {
+        const QStringList names{clip("a-slow.mp3"), clip("good1.mp3"), clip("good2.mp3")};
+        const QList<AddOutcome> done = addAll(names, 2000, 5000);
+        QCOMPARE(done.size(), names.size());
+        QCOMPARE(done[0].kind, AddOutcome::Rejected);
+        QCOMPARE(done[0].reason, "Error: the input could not be read within 2 seconds");
+        QCOMPARE(done[1].kind, AddOutcome::Added);
+        QCOMPARE(done[2].kind, AddOutcome::Added);
+        QCOMPARE(logged("single"), QStringList());
+        QCOMPARE(starts().count("worker"), 2);
     }
 
     void oneFileIsProbedAlone()
@@ -163,7 +209,7 @@ private slots:
         const QList<AddOutcome> done = addAll({name});
         QCOMPARE(done.size(), 1);
         QCOMPARE(done[0].kind, AddOutcome::Added);
-        QCOMPARE(starts(), QStringList{"single"});
+        QCOMPARE(starts(), QStringList{"single lone.mp3"});
     }
 
     void cancelEndsTheWorkers()

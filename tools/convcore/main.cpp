@@ -15,6 +15,7 @@
 #include "toolsettings.h"
 
 #include "base/probeframes.h"
+#include "base/probelimit.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ void beforeLastLine()
 #endif
 }
 // A probe reads the head of a file; anything slower than this is not going to work.
-constexpr int kProbeLimitMs = 30000;
+constexpr int kProbeLimitMs = ProbeReadLimitMs;
 
 int failWith(const QString &reason)
 {
