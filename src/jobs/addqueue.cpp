@@ -296,7 +296,11 @@ void AddQueue::endIdleWorkers()
     for (Worker *w : std::as_const(m_workers)) {
         if (!w->busy && !w->closing) {
             w->closing = true;
-            w->run->process()->closeWriteChannel();
+            QProcess *process = w->run->process();
+            process->closeWriteChannel();
+            // One that hangs on its way out is ended, so it cannot keep the add busy. The timer
+            // goes with the process, not the worker: it also holds after a cancel let go of it.
+            QTimer::singleShot(m_answerMarginMs, process, [process] { process->kill(); });
         }
     }
 }

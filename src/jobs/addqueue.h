@@ -30,7 +30,8 @@ public:
     void setProbeCount(int count);
     // The tool ends its own reading of a file after ProbeReadLimitMs and answers why; only a tool
     // that has not answered AnswerMarginMs after that is ended as hung. The margin is above the
-    // tool's own backstop for a read that does not end (5 s past its limit).
+    // tool's own backstop for a read that does not end (5 s past its limit). A worker told to
+    // close is given the margin to end, then ended.
     static constexpr int AnswerMarginMs = 10000;
     // Shorter limits, for tests whose scripted tools keep to `toolLimitMs`.
     void setProbeLimit(int toolLimitMs, int answerMarginMs)

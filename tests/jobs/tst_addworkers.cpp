@@ -1,6 +1,6 @@
 // Adding many files through probe workers when a file takes its worker down: a scripted
-// stand-in tool (named as such) crashes, hangs or is slow on files whose names ask for it and
-// probes every other file with the real encoder tool beside it.
+// stand-in tool (named as such) crashes, hangs, is slow or lingers on files whose names ask for
+// it and probes every other file with the real encoder tool beside it.
 
 #include "base/paths.h"
 #include "base/probelimit.h"
@@ -16,8 +16,9 @@ namespace {
 const char kScriptedStandIn[] = R"(#!/usr/bin/env python3
 # Scripted stand-in for convcore's probes: a file whose name holds "crash" or "hang" does that to
 # the process reading it; one whose name holds "slow" is read until the tool's own limit
-# (STANDIN_PROBE_LIMIT_MS) and refused as the tool refuses it then. Any other file is probed by
-# the real tool beside this script. Each start, each file a worker is given and each answer it writes
+# (STANDIN_PROBE_LIMIT_MS) and refused as the tool refuses it then; a worker that was given a
+# file whose name holds "linger" does not end when told to. Any other file is probed by the real
+# tool beside this script. Each start, each file a worker is given and each answer it writes
 # goes to starts.log.
 import os, signal, subprocess, sys, time
 here = os.path.dirname(os.path.abspath(__file__))
@@ -38,12 +39,16 @@ def misbehave(name):
 if args[1:] == ["--probe-worker"]:
     note("worker")
     requests, answers = sys.stdin.buffer, sys.stdout.buffer
+    lingers = False
     while True:
         length = requests.readline()
         if not length:
+            if lingers:
+                time.sleep(3600)
             sys.exit(0)
         name = requests.read(int(length))
         note("asked " + os.path.basename(os.fsdecode(name)))
+        lingers = lingers or b"linger" in name
         misbehave(name)
         if b"slow" in name:
             answer = slow()
@@ -201,6 +206,17 @@ private slots:
         QCOMPARE(done[2].kind, AddOutcome::Added);
         QCOMPARE(logged("single"), QStringList());
         QCOMPARE(starts().count("worker"), 2);
+    }
+
+    // A worker that does not end when told there is nothing more is ended after the margin,
+    // and the add is over.
+    void lingeringWorkerIsEnded()
+    {
+        const QStringList names{clip("a-linger.mp3"), clip("good1.mp3"), clip("good2.mp3")};
+        const QList<AddOutcome> done = addAll(names, 5000, 1000);
+        QCOMPARE(done.size(), names.size()); // and no tool left running
+        for (const AddOutcome &out : done)
+            QCOMPARE(out.kind, AddOutcome::Added);
     }
 
     void oneFileIsProbedAlone()
