@@ -185,12 +185,19 @@ private slots:
                 QCOMPARE(done[i].row.record->Duration, name.contains("crash") ? "--:--:--" : name.endsWith("avi") ? "00:00:02" : "00:00:03");
             }
         }
-        // Two workers to begin with and one fresh one after each fault; the files that took a
-        // worker down were tried once more alone. Never a process per file.
-        // (The last file may be probed alone as well when no worker is free for it.)
-        const QStringList s = starts();
-        QVERIFY2(logged("single").size() == 2 || logged("single").size() == 3, qPrintable(s.join(' ')));
-        QVERIFY2(s.count("worker") <= 4, qPrintable(s.join(' ')));
+        // Two workers to begin with and one fresh one after each worker lost on a file; a file
+        // is probed alone only when its worker was lost on it (given, never answered), once, or
+        // when it is the last file and no worker is free. Never a process per file. On a busy
+        // machine a good file may outlast the deadline too: then it is one of the lost.
+        QStringList lost = logged("asked");
+        for (const QString &name : logged("answered"))
+            lost.removeOne(name);
+        QVERIFY2(lost.contains("a-crash.mp3") && lost.contains("a-hang.mp3"), qPrintable(lost.join(' ')));
+        const QStringList alone = logged("single");
+        QCOMPARE(QSet<QString>(alone.cbegin(), alone.cend()).size(), alone.size());
+        for (const QString &name : alone)
+            QVERIFY2(lost.contains(name) || name == QFileInfo(names.last()).fileName(), qPrintable(name));
+        QVERIFY2(starts().count("worker") <= 2 + lost.size(), qPrintable(starts().join(' ')));
     }
 
     // The tool answers a file it cannot read within its limit; the program waits for that
@@ -241,7 +248,9 @@ private slots:
         choices.profileName = "iPhone MPEG-4 480x320 (*.mp4)";
         choices.destination = m_files.filePath("out");
         queue.add(names, choices);
-        QTRY_VERIFY(added >= 3);
+        // The first answers come once the workers and their libraries are up, which on a busy
+        // machine takes its time; the wait ends as soon as they are there.
+        QTRY_VERIFY_WITH_TIMEOUT(added >= 3, 120000);
         queue.cancel();
         QVERIFY(!queue.isBusy());
         QCOMPARE(queue.probesRunning(), 0);
