@@ -2,6 +2,7 @@
 
 #include "base/clocktext.h"
 #include "base/probeframes.h"
+#include "base/probelimit.h"
 #include "base/toolsettings.h"
 #include "platform/toolprocess.h"
 
@@ -26,7 +27,7 @@ struct AddQueue::Worker
 };
 
 AddQueue::AddQueue(QObject *parent)
-    : QObject(parent), m_probeCount(DefaultProbeCount())
+    : QObject(parent), m_probeCount(DefaultProbeCount()), m_probeLimitMs(ProbeReadLimitMs)
 {
 }
 
@@ -193,7 +194,7 @@ bool AddQueue::startAlone(int index)
     auto *deadline = new QTimer(run);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, this, [this, id] { timeOut(id); });
-    deadline->start(m_probeTimeoutMs);
+    deadline->start(m_probeLimitMs + m_answerMarginMs);
     return true;
 }
 
@@ -223,7 +224,7 @@ void AddQueue::sendToWorker(Worker *w, int index)
     w->itemId = m_firstId + quint64(index);
     w->busy = true;
     w->run->process()->write(ProbeFrames::frame(QFile::encodeName(item.name)));
-    w->deadline->start(m_probeTimeoutMs);
+    w->deadline->start(m_probeLimitMs + m_answerMarginMs);
 }
 
 void AddQueue::workerAnswered(Worker *w)
@@ -295,7 +296,11 @@ void AddQueue::endIdleWorkers()
     for (Worker *w : std::as_const(m_workers)) {
         if (!w->busy && !w->closing) {
             w->closing = true;
-            w->run->process()->closeWriteChannel();
+            QProcess *process = w->run->process();
+            process->closeWriteChannel();
+            // One that hangs on its way out is ended, so it cannot keep the add busy. The timer
+            // goes with the process, not the worker: it also holds after a cancel let go of it.
+            QTimer::singleShot(m_answerMarginMs, process, [process] { process->kill(); });
         }
     }
 }

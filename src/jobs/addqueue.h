@@ -28,7 +28,17 @@ public:
     // As many probes at once as the machine has cores, at most 4.
     static int DefaultProbeCount();
     void setProbeCount(int count);
-    void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
+    // The tool ends its own reading of a file after ProbeReadLimitMs and answers why; only a tool
+    // that has not answered AnswerMarginMs after that is ended as hung. The margin is above the
+    // tool's own backstop for a read that does not end (5 s past its limit). A worker told to
+    // close is given the margin to end, then ended.
+    static constexpr int AnswerMarginMs = 10000;
+    // Shorter limits, for tests whose scripted tools keep to `toolLimitMs`.
+    void setProbeLimit(int toolLimitMs, int answerMarginMs)
+    {
+        m_probeLimitMs = toolLimitMs;
+        m_answerMarginMs = answerMarginMs;
+    }
     // Where each file's destination text comes from when its turn comes (the window's field,
     // which a file before it may have changed). Without it the text given to add() is carried
     // from file to file.
@@ -97,7 +107,8 @@ private:
     int m_nextToStart = 0;
     int m_running = 0;
     int m_probeCount;
-    int m_probeTimeoutMs = 30000;
+    int m_probeLimitMs;
+    int m_answerMarginMs = AnswerMarginMs;
     QList<bool> m_slotBusy;
     QList<Worker *> m_workers; // owned; each ends with the add
     QString m_destination;

@@ -57,13 +57,6 @@ int ConversionRun::Percentage(int seconds, int totalSeconds)
     return int(DivideRoundHalfEven(qint64(seconds) * 100, totalSeconds));
 }
 
-int ConversionRun::SecondsLeft(qint64 elapsedMs, int mediaDone, int mediaLeft)
-{
-    if (elapsedMs < 1000 || mediaDone < 1)
-        return -1;
-    return int(std::ceil(double(std::max(mediaLeft, 0)) * double(elapsedMs) / 1000.0 / mediaDone));
-}
-
 bool ConversionRun::start()
 {
     if (m_running)
@@ -81,6 +74,7 @@ bool ConversionRun::start()
     m_fileNumber = 0;
     m_mediaDone = 0;
     m_currentSeconds = 0;
+    m_estimate = RunEstimate();
     m_clock.invalidate();
     m_summary = Summary();
     emit runStarted();
@@ -337,7 +331,8 @@ void ConversionRun::reportStanding()
         return;
     const int left = std::max(m_totalSeconds - m_currentSeconds, 0) + mediaAfterCurrent();
     const qint64 elapsed = m_clock.isValid() ? m_clock.elapsed() : 0;
-    emit standing(m_fileNumber, int(m_toConvert.size()), SecondsLeft(elapsed, m_mediaDone + m_currentSeconds, left));
+    m_estimate.update(elapsed, m_mediaDone + m_currentSeconds, left);
+    emit standing(m_fileNumber, int(m_toConvert.size()), m_estimate.secondsLeft());
 }
 
 void ConversionRun::abandonJob()

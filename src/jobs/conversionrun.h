@@ -3,6 +3,7 @@
 #include "jobs/conversionencoder.h"
 #include "jobs/encoderoutput.h"
 #include "jobs/joblist.h"
+#include "jobs/runestimate.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -60,9 +61,6 @@ public:
 
     // v·100 / total rounded half to even; -1 when total is 0.
     static int Percentage(int seconds, int totalSeconds);
-    // The wall-clock seconds still needed for `mediaLeft` seconds of media, at the speed shown
-    // so far (`mediaDone` seconds of media in `elapsedMs`); -1 until a second of each is seen.
-    static int SecondsLeft(qint64 elapsedMs, int mediaDone, int mediaLeft);
 
     // What the last (or current) run did: files converted, files that failed (an encoder that
     // could not start counts as failed), and the folder the converted files went to (that of
@@ -131,6 +129,7 @@ private:
     QElapsedTimer m_clock;       // wall time since the first job started
     int m_mediaDone = 0;         // media seconds of the jobs already ended
     int m_currentSeconds = 0;    // media seconds of the current job converted so far
+    RunEstimate m_estimate;      // the time left, from the pace so far
     Summary m_summary;
     int m_stallTimeoutMs = DefaultStallTimeoutMs;
     QElapsedTimer m_sinceOutput;

@@ -152,10 +152,10 @@ ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
 {
     const auto option = [](const char *word) { return QString::fromLatin1(word); };
     ToolCommand cmd(QStringLiteral("convcore"), accessWord);
-    // "-y" is shown but not passed: the output name is free when the job starts (a clash is
-    // renamed first), and a file that turns up there meanwhile is not ours to replace. The
-    // encoder then fails the job and leaves that file as it is.
-    cmd.add(QStringLiteral(" -y -i "), {option("-i")});
+    // No "-y", in the text either (a command copied from the log must not overwrite): the output
+    // name is free when the job starts (a clash is renamed first), and a file that turns up there
+    // meanwhile is not ours to replace. The encoder then fails the job and leaves that file as it is.
+    cmd.add(QStringLiteral(" -i "), {option("-i")});
     cmd.add(QLatin1Char('"') + job.SourceFile + QLatin1Char('"'), {PathArgument(job.SourceFile)});
     cmd.add(QStringLiteral("  -ss  ") + job.StartTime, {option("-ss"), job.StartTime});
     const QString length = job.ClipLength.left(8);
@@ -163,7 +163,7 @@ ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
 
     const QString &vcodec = job.VideoCodec.text();
     if (vcodec == QLatin1String("h264"))
-        cmd.add(QStringLiteral(" -vcodec libx264  -y"), {option("-vcodec"), option("libx264")});
+        cmd.add(QStringLiteral(" -vcodec libx264"), {option("-vcodec"), option("libx264")});
     else
         cmd.add(QStringLiteral("  -vcodec  ") + vcodec, {option("-vcodec"), vcodec});
 

@@ -96,20 +96,26 @@ struct ListKeeper::Writer
             return;
         const QByteArray file = KeptList::EncodeFile(rows, snapshot.taken, generation + 1);
         QString why;
+        DurableWrite result = DurableWrite::Failed;
         if (file.size() > KeptList::MaxFileBytes || snapshot.rows.size() > KeptList::MaxRows)
             why = QStringLiteral("the list is too long to keep (%1 rows)").arg(snapshot.rows.size());
-        else if (WriteFileDurably(path, file, &why))
-            why.clear();
-        else if (why.isEmpty())
+        else
+            result = WriteFileDurably(path, file, &why);
+        if (result == DurableWrite::NotFlushed)
+            why = QStringLiteral("it was replaced, but its folder cannot be flushed to disk (%1)").arg(why);
+        else if (result == DurableWrite::Failed && why.isEmpty())
             why = QStringLiteral("the file cannot be written");
-        if (!why.isEmpty()) {
-            // Said once per run of failures; the file on disk stays the last good one.
+        if (result != DurableWrite::Written) {
+            // Said once per run of failures.
             if (!failing)
                 QMetaObject::invokeMethod(owner, [o = owner, why] { emit o->writeFailed(why); }, Qt::QueuedConnection);
             failing = true;
-            return;
+        } else {
+            failing = false;
         }
-        failing = false;
+        // A failed write leaves the file on disk the last good one; a replaced one is the new file.
+        if (result == DurableWrite::Failed)
+            return;
         onDisk = rows;
         ++generation;
         if (owner->afterWrite)

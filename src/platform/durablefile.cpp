@@ -31,7 +31,9 @@ bool syncFolderOf(const QString &path)
     if (dir < 0)
         return false;
     const bool ok = ::fsync(dir) == 0;
+    const int e = errno;
     ::close(dir);
+    errno = e;
     return ok;
 }
 
@@ -53,8 +55,12 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-bool WriteFileDurably(const QString &path, const QByteArray &bytes, QString *error)
+DurableWrite WriteFileDurably(const QString &path, const QByteArray &bytes, QString *error)
 {
+    const auto failed = [error](int e) {
+        fail(error, systemError(e));
+        return DurableWrite::Failed;
+    };
     const QFileInfo info(path);
     // Beside the file, so the rename stays on one file system; the process id keeps two
     // writers apart, and a leftover of a dead process with the same id is ours to replace.
@@ -65,21 +71,24 @@ bool WriteFileDurably(const QString &path, const QByteArray &bytes, QString *err
     if (fd < 0 && errno == EEXIST && ::unlink(temp.constData()) == 0)
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return fail(error, systemError(errno));
+        return failed(errno);
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(temp.constData());
-        return fail(error, systemError(e));
+        return failed(e);
     }
     if (::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
         const int e = errno;
         ::unlink(temp.constData());
-        return fail(error, systemError(e));
+        return failed(e);
     }
-    if (!syncFolderOf(path))
-        return fail(error, systemError(errno));
-    return true;
+    // The rename is done: whoever reads the file now reads the new one, whatever comes next.
+    if (!syncFolderOf(path)) {
+        fail(error, systemError(errno));
+        return DurableWrite::NotFlushed;
+    }
+    return DurableWrite::Written;
 }
 
 bool RemoveFileDurably(const QString &path)

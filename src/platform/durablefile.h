@@ -7,10 +7,17 @@
 // Files of the program's own state that must outlive a crash or a power cut: after either, the
 // file is the old one or the new one, whole, never a mix or a stump.
 
+enum class DurableWrite {
+    Written,    // the new file is in place and on disk
+    NotFlushed, // the new file is in place, but its folder could not be flushed: until the
+                // system writes it back by itself, a power cut may bring back the old file
+    Failed,     // nothing changed: the old file is untouched
+};
+
 // Replaces `path` with `bytes`: a new file (mode 0600) beside it is written, flushed to disk,
 // renamed over it, and the folder is flushed so the rename itself is kept. `error` gets the
-// system's reason on failure; the old file is then untouched.
-bool WriteFileDurably(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// system's reason when the result is not Written.
+DurableWrite WriteFileDurably(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Removes `path` and flushes its folder, so the file does not come back after a power cut.
 // True when the file is gone (also when it was not there).

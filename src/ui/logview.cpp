@@ -358,7 +358,7 @@ void TLogView::moveCaretToEnd()
     viewport()->update();
 }
 
-void TLogView::ensureCaretVisible()
+void TLogView::ensureCaretLineVisible()
 {
     QScrollBar *v = verticalScrollBar();
     const int visible = visibleLines();
@@ -366,7 +366,11 @@ void TLogView::ensureCaretVisible()
         v->setValue(m_caret.line);
     else if (m_caret.line >= v->value() + visible)
         v->setValue(m_caret.line - visible + 1);
+}
 
+void TLogView::ensureCaretVisible()
+{
+    ensureCaretLineVisible();
     QScrollBar *h = horizontalScrollBar();
     const int x = fontMetrics().horizontalAdvance(line(m_caret.line), m_caret.column);
     const int room = viewport()->width() - 2 * Margin;

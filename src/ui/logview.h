@@ -37,6 +37,9 @@ public:
     void moveCaretToEnd();
     // Scrolls so that the caret's line and column are in view.
     void ensureCaretVisible();
+    // Scrolls up or down only, so that the caret's line is in view: what is read further right
+    // in long lines stays in view while the log follows new lines.
+    void ensureCaretLineVisible();
     bool isReadOnly() const { return true; }
 
 public slots:

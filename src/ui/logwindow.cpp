@@ -70,8 +70,10 @@ void TlogFrm::append(const QString &text, bool followEnd)
     // Appending costs only the new text, however long the log already is.
     Memo1->appendText(t);
     if (followEnd) {
+        // Down to the newest line, but not back to the left: the end of a long line (a command,
+        // a path) stays readable while the encoder's progress comes in.
         Memo1->moveCaretToEnd();
-        Memo1->ensureCaretVisible();
+        Memo1->ensureCaretLineVisible();
     }
 }
 

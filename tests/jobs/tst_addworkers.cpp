@@ -1,8 +1,9 @@
 // Adding many files through probe workers when a file takes its worker down: a scripted
-// stand-in tool (named as such) crashes or hangs on files whose names ask for it and probes
-// every other file with the real encoder tool beside it.
+// stand-in tool (named as such) crashes, hangs, is slow or lingers on files whose names ask for
+// it and probes every other file with the real encoder tool beside it.
 
 #include "base/paths.h"
+#include "base/probelimit.h"
 #include "jobs/addfile.h"
 #include "jobs/addqueue.h"
 #include "platform/toolprocess.h"
@@ -14,36 +15,59 @@ namespace {
 
 const char kScriptedStandIn[] = R"(#!/usr/bin/env python3
 # Scripted stand-in for convcore's probes: a file whose name holds "crash" or "hang" does that to
-# the process reading it; any other file is probed by the real tool beside this script.
+# the process reading it; one whose name holds "slow" is read until the tool's own limit
+# (STANDIN_PROBE_LIMIT_MS) and refused as the tool refuses it then; a worker that was given a
+# file whose name holds "linger" does not end when told to. Any other file is probed by the real
+# tool beside this script. Each start, each file a worker is given and each answer it writes
+# goes to starts.log.
 import os, signal, subprocess, sys, time
 here = os.path.dirname(os.path.abspath(__file__))
 real = os.path.join(here, "convcore-real")
 args = sys.argv[1:]
-with open(os.path.join(here, "starts.log"), "a") as log:
-    log.write(("worker" if args[1:] == ["--probe-worker"] else "single") + "\n")
+def note(line):
+    with open(os.path.join(here, "starts.log"), "a") as log:
+        log.write(line + "\n")
+def slow():
+    limit = int(os.environ["STANDIN_PROBE_LIMIT_MS"])
+    time.sleep(limit / 1000)
+    return b"Error: the input could not be read within %d seconds\n" % (limit // 1000)
 def misbehave(name):
     if b"crash" in name:
         os.kill(os.getpid(), signal.SIGSEGV)
     if b"hang" in name:
         time.sleep(3600)
 if args[1:] == ["--probe-worker"]:
+    note("worker")
     requests, answers = sys.stdin.buffer, sys.stdout.buffer
+    lingers = False
     while True:
         length = requests.readline()
         if not length:
+            if lingers:
+                time.sleep(3600)
             sys.exit(0)
         name = requests.read(int(length))
+        note("asked " + os.path.basename(os.fsdecode(name)))
+        lingers = lingers or b"linger" in name
         misbehave(name)
-        probe = subprocess.run([real, args[0], "-y", "-i", os.fsdecode(name), "-t", "0.001",
-                                os.path.join(here, "scratch.wmv")],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        answers.write(b"%d\n" % len(probe.stdout) + probe.stdout)
+        if b"slow" in name:
+            answer = slow()
+        else:
+            answer = subprocess.run([real, args[0], "-y", "-i", os.fsdecode(name), "-t", "0.001",
+                                     os.path.join(here, "scratch.wmv")],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+        answers.write(b"%d\n" % len(answer) + answer)
         answers.flush()
+        note("answered " + os.path.basename(os.fsdecode(name)))
 else:
-    misbehave(os.fsencode(args[args.index("-i") + 1]))
+    name = os.fsencode(args[args.index("-i") + 1])
+    note("single " + os.path.basename(os.fsdecode(name)))
+    misbehave(name)
+    if b"slow" in name:
+        sys.stdout.buffer.write(slow())
+        sys.exit(1)
     os.execv(real, [real] + args)
 )";
-
 } // namespace
 
 class TestAddWorkers : public QObject
@@ -68,11 +92,23 @@ class TestAddWorkers : public QObject
         return link;
     }
 
-    QList<AddOutcome> addAll(const QStringList &names, int probeTimeoutMs = 30000)
+    // What the stand-in logged, by kind: the files probed alone, given to a worker, answered.
+    QStringList logged(const QString &kind)
+    {
+        QStringList names;
+        for (const QString &line : starts())
+            if (line.startsWith(kind + ' '))
+                names << line.mid(kind.size() + 1);
+        return names;
+    }
+
+    QList<AddOutcome> addAll(const QStringList &names, int toolLimitMs = ProbeReadLimitMs,
+                             int answerMarginMs = AddQueue::AnswerMarginMs)
     {
         AddQueue queue;
         queue.setProbeCount(2);
-        queue.setProbeTimeout(probeTimeoutMs);
+        queue.setProbeLimit(toolLimitMs, answerMarginMs);
+        qputenv("STANDIN_PROBE_LIMIT_MS", QByteArray::number(toolLimitMs));
         QList<AddOutcome> done;
         QObject::connect(&queue, &AddQueue::fileDone, [&](const AddOutcome &out) { done << out; });
         QSignalSpy finished(&queue, &AddQueue::addFinished);
@@ -131,7 +167,7 @@ private slots:
 
         // The deadline is the hanging file's cost, twice; it must stay well above what a good
         // file takes through the stand-in on a busy machine under the sanitizers.
-        const QList<AddOutcome> done = addAll(names, 10000);
+        const QList<AddOutcome> done = addAll(names, 5000, 5000);
         QCOMPARE(done.size(), names.size());
         for (int i = 0; i < names.size(); ++i) {
             const QString name = QFileInfo(names[i]).fileName();
@@ -149,12 +185,45 @@ private slots:
                 QCOMPARE(done[i].row.record->Duration, name.contains("crash") ? "--:--:--" : name.endsWith("avi") ? "00:00:02" : "00:00:03");
             }
         }
-        // Two workers to begin with and one fresh one after each fault; the files that took a
-        // worker down were tried once more alone. Never a process per file.
-        // (The last file may be probed alone as well when no worker is free for it.)
-        const QStringList s = starts();
-        QVERIFY2(s.count("single") == 2 || s.count("single") == 3, qPrintable(s.join(' ')));
-        QVERIFY2(s.count("worker") <= 4, qPrintable(s.join(' ')));
+        // Two workers to begin with and one fresh one after each worker lost on a file; a file
+        // is probed alone only when its worker was lost on it (given, never answered), once, or
+        // when it is the last file and no worker is free. Never a process per file. On a busy
+        // machine a good file may outlast the deadline too: then it is one of the lost.
+        QStringList lost = logged("asked");
+        for (const QString &name : logged("answered"))
+            lost.removeOne(name);
+        QVERIFY2(lost.contains("a-crash.mp3") && lost.contains("a-hang.mp3"), qPrintable(lost.join(' ')));
+        const QStringList alone = logged("single");
+        QCOMPARE(QSet<QString>(alone.cbegin(), alone.cend()).size(), alone.size());
+        for (const QString &name : alone)
+            QVERIFY2(lost.contains(name) || name == QFileInfo(names.last()).fileName(), qPrintable(name));
+        QVERIFY2(starts().count("worker") <= 2 + lost.size(), qPrintable(starts().join(' ')));
+    }
+
+    // The tool answers a file it cannot read within its limit; the program waits for that
+    // answer instead of ending the worker at the same moment and reading the file again alone.
+    void slowFileIsAnsweredByTheTool()
+    {
+        const QStringList names{clip("a-slow.mp3"), clip("good1.mp3"), clip("good2.mp3")};
+        const QList<AddOutcome> done = addAll(names, 2000, 5000);
+        QCOMPARE(done.size(), names.size());
+        QCOMPARE(done[0].kind, AddOutcome::Rejected);
+        QCOMPARE(done[0].reason, "Error: the input could not be read within 2 seconds");
+        QCOMPARE(done[1].kind, AddOutcome::Added);
+        QCOMPARE(done[2].kind, AddOutcome::Added);
+        QCOMPARE(logged("single"), QStringList());
+        QCOMPARE(starts().count("worker"), 2);
+    }
+
+    // A worker that does not end when told there is nothing more is ended after the margin,
+    // and the add is over.
+    void lingeringWorkerIsEnded()
+    {
+        const QStringList names{clip("a-linger.mp3"), clip("good1.mp3"), clip("good2.mp3")};
+        const QList<AddOutcome> done = addAll(names, 5000, 1000);
+        QCOMPARE(done.size(), names.size()); // and no tool left running
+        for (const AddOutcome &out : done)
+            QCOMPARE(out.kind, AddOutcome::Added);
     }
 
     void oneFileIsProbedAlone()
@@ -163,7 +232,7 @@ private slots:
         const QList<AddOutcome> done = addAll({name});
         QCOMPARE(done.size(), 1);
         QCOMPARE(done[0].kind, AddOutcome::Added);
-        QCOMPARE(starts(), QStringList{"single"});
+        QCOMPARE(starts(), QStringList{"single lone.mp3"});
     }
 
     void cancelEndsTheWorkers()
@@ -179,7 +248,9 @@ private slots:
         choices.profileName = "iPhone MPEG-4 480x320 (*.mp4)";
         choices.destination = m_files.filePath("out");
         queue.add(names, choices);
-        QTRY_VERIFY(added >= 3);
+        // The first answers come once the workers and their libraries are up, which on a busy
+        // machine takes its time; the wait ends as soon as they are there.
+        QTRY_VERIFY_WITH_TIMEOUT(added >= 3, 120000);
         queue.cancel();
         QVERIFY(!queue.isBusy());
         QCOMPARE(queue.probesRunning(), 0);

@@ -131,7 +131,7 @@ void TestEncoderCommand::text_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("sizeAfter");
 
-    const QString head = QStringLiteral("convcore kvt -y -i \"/media/in/clip.mp4\"  -ss  00:00:10  -t  00:01:23");
+    const QString head = QStringLiteral("convcore kvt -i \"/media/in/clip.mp4\"  -ss  00:00:10  -t  00:01:23");
     const QString video = QStringLiteral("  -vcodec  mpeg4  -b 1200k");
     const QString audio = QStringLiteral("  -acodec  aac  -ac  2  -ar  44100 -ab 128k  -qscale 6");
     const QString threads = QStringLiteral(" -threads 3");
@@ -141,7 +141,7 @@ void TestEncoderCommand::text_data()
 
     row("h264 profile, byte for byte")
         << "VideoCodec=h264|VideoBitRate=768 kbps|AudioCodec=libfaac"
-        << "convcore kvt -y -i \"/media/in/clip.mp4\"  -ss  00:00:10  -t  00:01:23 -vcodec libx264  -y  -b 768k"
+        << "convcore kvt -i \"/media/in/clip.mp4\"  -ss  00:00:10  -t  00:01:23 -vcodec libx264  -b 768k"
            "  -acodec  libfaac  -ac  2  -ar  44100 -ab 128k  -qscale 6 -threads 3  -s 480*320   -vol  100"
            "   \"/nonexistent/out/clip.mp4\""
         << "480*320";
@@ -231,12 +231,13 @@ void TestEncoderCommand::text()
     QCOMPARE(job.VideoSize.text(), sizeAfter);
     QCOMPARE(job.OutputFile.text(), kOutput);
 
-    // Where no value holds a blank, the argument list is the text's words, empty values aside,
-    // and without "-y": the encoder never replaces a file that turned up at the output's name.
+    // Where no value holds a blank, the argument list is the text's words, empty values aside:
+    // the text says what is run. Neither has "-y": the encoder never replaces a file that turned
+    // up at the output's name.
     QStringList args = cmd.arguments();
     args.removeAll(QString());
-    QStringList words = QString(expected).remove(QLatin1Char('"')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    words.removeAll(QStringLiteral("-y"));
+    const QStringList words = QString(expected).remove(QLatin1Char('"')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY(!words.contains(QStringLiteral("-y")));
     QCOMPARE(QStringList{QStringLiteral("convcore")} + args, words);
 }
 

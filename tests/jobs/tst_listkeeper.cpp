@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -374,6 +375,49 @@ private slots:
         QVERIFY(!left.content);
         QVERIFY2(left.damaged.contains("symbolic link"), qPrintable(left.damaged));
         QVERIFY(QFileInfo::exists(elsewhere));
+    }
+
+    // A folder that can be written but not opened (no read right) lets the rename happen and
+    // refuses the flush of the folder: the file is the new one, so the keeper counts it as
+    // written, and says once that a power cut may still bring back the one before.
+    void replacedButFolderNotFlushed()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser opens any folder");
+        ListKeeper keeper(&m_jobs);
+        QCOMPARE(keeper.claim(m_folder), ListKeeper::Claim::Claimed);
+        QVERIFY(QFile::setPermissions(m_folder, QFile::WriteOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([this] { QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+        const QString other = m_folder + "/other";
+        QString why;
+        QCOMPARE(WriteFileDurably(other, "new"), DurableWrite::NotFlushed);
+        QCOMPARE(WriteFileDurably(other, "newer", &why), DurableWrite::NotFlushed);
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(readAll(other), QByteArray("newer"));
+
+        QSignalSpy said(&keeper, &ListKeeper::writeFailed);
+        std::atomic<int> writes = 0;
+        std::atomic<quint64> generation = 0;
+        keeper.afterWrite = [&](quint64 g, const QByteArray &) { ++writes; generation = g; };
+        keeper.start();
+        addRows(2);
+        keeper.flush();
+        QCOMPARE(writes.load(), 1);
+        QCOMPARE(onDisk()->rows.size(), 2);
+        keeper.flush(); // nothing changed since: nothing to write
+        QCOMPARE(writes.load(), 1);
+        m_jobs.record(1).Volume = 10;
+        m_jobs.noteRecordChange(1);
+        keeper.flush();
+        QCOMPARE(writes.load(), 2);
+        QCOMPARE(generation.load(), quint64(2));
+        QCOMPARE(onDisk()->rows[1].record.Volume, 10);
+        QCOMPARE(onDisk()->generation, quint64(2));
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said[0][0].toString().contains("flushed"), qPrintable(said[0][0].toString()));
+        QTest::qWait(50);
+        QCOMPARE(said.size(), 1);
     }
 
     void liveCopysListIsNeverTaken()

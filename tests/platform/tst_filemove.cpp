@@ -54,7 +54,8 @@ private slots:
 
     // A file keeps its identity when it is moved; another file under its name has another one,
     // also when it is written in the same instant, with the same bytes, into the freed inode
-    // (ext4 hands that out again at once: tried until it happens).
+    // (ext4 hands that out again at once: tried until it happens; a file system that numbers
+    // its files afresh, or a busy one whose other writers take the inode first, skips that case).
     void identity()
     {
         QTemporaryDir dir;
@@ -73,6 +74,9 @@ private slots:
         QVERIFY(MoveFileNoReplace(path, moved));
         QCOMPARE(FileIdentity(moved), made);
         QVERIFY(FileIdentity(path).isEmpty());
+        // A symbolic link to the file is not the file.
+        QVERIFY(QFile::link(moved, path));
+        QVERIFY(FileIdentity(path).isEmpty());
 
         bool sameInode = false;
         for (int i = 0; i < 20 && !sameInode; ++i) {
@@ -84,10 +88,8 @@ private slots:
             QVERIFY2(FileIdentity(moved) != before, sameInode ? "the same inode" : "another inode");
         }
         if (!sameInode)
-            qInfo("this file system never gave the freed inode out again");
-        // A symbolic link to the file is not the file.
-        QVERIFY(QFile::link(moved, path));
-        QVERIFY(FileIdentity(path).isEmpty());
+            QSKIP("the file system did not give the freed inode out again in 20 tries: a new file in "
+                  "an old file's inode was not tried here");
     }
 };
 

@@ -31,9 +31,10 @@ struct WorkerRun
 
 // Sends `requests` (already framed, or not, as the test wants) to one worker and reads what it
 // answers until it ends.
-WorkerRun serve(const QByteArray &requests)
+WorkerRun serve(const QByteArray &requests, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(tool(), {accessWord(), "--probe-worker"});
     WorkerRun r;
@@ -127,6 +128,51 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.answers.size(), answers);
         QVERIFY(!run.broken);
+    }
+
+    // Under LeakSanitizer a worker checks for leaks after each file, as often as it takes, and a
+    // leak it finds is reported without ending it. A library preloaded into the worker loses a
+    // block whenever a file named "leaks-here" is opened (built in the sanitizer tree only).
+    void leaksAreCheckedAfterEachFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("leak after a failed file") << QStringList{"junk", "leaks-here", "junk", "good"};
+        QTest::newRow("leak before a failed file") << QStringList{"leaks-here", "junk", "good"};
+    }
+    void leaksAreCheckedAfterEachFile()
+    {
+#ifndef CLIPWRIGHT_LEAK_ON_OPEN
+        QSKIP("leaks are checked in the sanitizer tree only");
+#else
+        QFETCH(QStringList, files);
+        QFile media(TestSupport::fixture("audio_only.mp3"));
+        QVERIFY(media.open(QIODevice::ReadOnly));
+        const QMap<QString, QString> file{{"junk", make("junk.mp4", "no media in here")},
+                                          {"leaks-here", make("leaks-here.mp3", media.readAll())},
+                                          {"good", TestSupport::fixture("av_320x240.avi")}};
+        QByteArray requests;
+        for (const QString &f : files)
+            requests += ProbeFrames::frame(QFile::encodeName(file[f]));
+        // The reports go to a folder of the test's own: a leak made on purpose is no finding.
+        QTemporaryDir reports;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", QStringLiteral(CLIPWRIGHT_LEAK_ON_OPEN ":") + env.value("LD_PRELOAD"));
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=1:log_path=" + reports.filePath("leaks"));
+
+        const WorkerRun run = serve(requests, env);
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY(!run.broken);
+        QCOMPARE(run.answers.size(), files.size());
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(run.answers[i].startsWith("Error: "), files[i] == "junk");
+        QByteArray said;
+        for (const QFileInfo &report : QDir(reports.path()).entryInfoList(QDir::Files)) {
+            QFile f(report.filePath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            said += f.readAll();
+        }
+        QVERIFY2(said.contains("Direct leak of 4096 byte(s)"), said.constData());
+#endif
     }
 
     void nothingAskedNothingAnswered()

@@ -1,4 +1,5 @@
 #include "base/paths.h"
+#include "base/probelimit.h"
 #include "jobs/addfile.h"
 #include "jobs/addqueue.h"
 #include "jobs/joblist.h"
@@ -280,10 +281,10 @@ class TestAddFileFaults : public QObject
 {
     Q_OBJECT
     // Adds one file through the add queue as the window does, and returns its outcome.
-    static AddOutcome addOne(const QString &name, const AddChoices &choices, int probeTimeoutMs = 30000)
+    static AddOutcome addOne(const QString &name, const AddChoices &choices, int probeLimitMs = ProbeReadLimitMs)
     {
         AddQueue queue;
-        queue.setProbeTimeout(probeTimeoutMs);
+        queue.setProbeLimit(probeLimitMs, probeLimitMs / 2);
         QList<AddOutcome> done;
         QObject::connect(&queue, &AddQueue::fileDone, [&](const AddOutcome &out) { done << out; });
         QSignalSpy finished(&queue, &AddQueue::addFinished);

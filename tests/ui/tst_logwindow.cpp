@@ -70,6 +70,31 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("étape"));
     }
 
+    // The end of a long line can be scrolled to, with the mouse or the keys, and stays in view
+    // while the encoder's progress comes in and the log follows it down.
+    void longLinesCanBeReadToTheirEnd()
+    {
+        TlogFrm log;
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const QString command = "convcore kvt -i \"/home/you/Videos/" + QString("a rather long name ").repeated(6)
+                                + ".avi\"  -ss  00:00:00  -t  00:00:02  -vcodec  mpeg4 the end";
+        log.append(command + "\n", true);
+        TLogView *memo = log.memo();
+        QScrollBar *h = memo->horizontalScrollBar();
+        QVERIFY(h->maximum() + memo->viewport()->width() >= memo->fontMetrics().horizontalAdvance(command));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Right);
+        QVERIFY(h->value() > 0);
+        h->setValue(h->maximum());
+        for (int i = 0; i < 40; ++i)
+            log.append(QStringLiteral("frame=%1 time=%1.00 bitrate=100.0kbits/s\r").arg(i), true);
+        QCOMPARE(h->value(), h->maximum());
+        QScrollBar *v = memo->verticalScrollBar();
+        QVERIFY(v->maximum() > 0);
+        QCOMPARE(v->value(), v->maximum());
+    }
+
     void windowShape()
     {
         TlogFrm log;

@@ -42,27 +42,6 @@ private slots:
     }
     void cleanup() { m_w.stop(); }
 
-    void secondsLeft_data()
-    {
-        QTest::addColumn<qint64>("elapsedMs");
-        QTest::addColumn<int>("mediaDone");
-        QTest::addColumn<int>("mediaLeft");
-        QTest::addColumn<int>("secondsLeft");
-        QTest::newRow("twice as fast as playing") << qint64(5000) << 10 << 30 << 15;
-        QTest::newRow("slower than playing") << qint64(8000) << 4 << 6 << 12;
-        QTest::newRow("part of a second rounds up") << qint64(3000) << 4 << 5 << 4;
-        QTest::newRow("nothing left") << qint64(4000) << 8 << 0 << 0;
-        QTest::newRow("no media converted yet") << qint64(5000) << 0 << 30 << -1;
-        QTest::newRow("too early to tell") << qint64(400) << 3 << 30 << -1;
-    }
-    void secondsLeft()
-    {
-        QFETCH(qint64, elapsedMs);
-        QFETCH(int, mediaDone);
-        QFETCH(int, mediaLeft);
-        QTEST(ConversionRun::SecondsLeft(elapsedMs, mediaDone, mediaLeft), "secondsLeft");
-    }
-
     void twoFilesOneFailing()
     {
         if (!PrivateBus::installed())

@@ -15,6 +15,7 @@
 #include "toolsettings.h"
 
 #include "base/probeframes.h"
+#include "base/probelimit.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -39,6 +40,9 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kAccessRefused = 2;
 
+// A probe worker answers many files; its answers are not its last lines.
+bool g_servingProbes = false;
+
 // Called just before the last line. The program acts on that line at once, a failure by ending
 // this process; under LeakSanitizer the check at exit would then be cut off half-way (it leaves
 // a report of threads it could not stop), so in such a build the check is made here, while no
@@ -46,11 +50,22 @@ constexpr int kAccessRefused = 2;
 void beforeLastLine()
 {
 #ifdef CONVCORE_CHECKS_LEAKS
-    __lsan_do_leak_check();
+    if (!g_servingProbes)
+        __lsan_do_leak_check();
+#endif
+}
+
+// A probe worker's check after each file, before its answer (the program waits for that): one
+// that can be made again and again, and that reports a leak without ending the worker. The
+// check at exit stays, for what the last answer left.
+void checkLeaksOfOneFile()
+{
+#ifdef CONVCORE_CHECKS_LEAKS
+    __lsan_do_recoverable_leak_check();
 #endif
 }
 // A probe reads the head of a file; anything slower than this is not going to work.
-constexpr int kProbeLimitMs = 30000;
+constexpr int kProbeLimitMs = ProbeReadLimitMs;
 
 int failWith(const QString &reason)
 {
@@ -175,6 +190,7 @@ bool writeAll(int fd, QByteArrayView bytes)
 // and read here with every limit of a single probe. Ends when the program closes the input.
 int serveProbes(const FfmpegTools &tools)
 {
+    g_servingProbes = true;
     ProbeFrames::Reader requests;
     char buffer[65536];
     for (;;) {
@@ -196,6 +212,7 @@ int serveProbes(const FfmpegTools &tools)
         Protocol::captureInto(&answer);
         probeFile(tools, QFile::decodeName(name));
         Protocol::captureInto(nullptr);
+        checkLeaksOfOneFile();
         if (!writeAll(1, ProbeFrames::frame(answer)))
             return kFailed;
     }
