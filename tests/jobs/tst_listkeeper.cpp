@@ -407,8 +407,7 @@ private slots:
         QCOMPARE(onDisk()->rows.size(), 2);
         keeper.flush(); // nothing changed since: nothing to write
         QCOMPARE(writes.load(), 1);
-        m_jobs.record(1).Volume = 10;
-        m_jobs.noteRecordChange(1);
+        m_jobs.changeRecord(1, [](TStartRecord &job) { job.Volume = 10; });
         keeper.flush();
         QCOMPARE(writes.load(), 2);
         QCOMPARE(generation.load(), quint64(2));
