@@ -65,6 +65,7 @@ private:
     QString m_renamedFrom;                 // the output file of the row renamed in this step, as the step began
     int m_restores = 0;                    // kills followed by a restore of the kept list
     int m_questionDepth = 0;               // questions open now
+    QString m_namedTarget;                 // a file the encoder named (and the program heard) in this step
     int m_counter = 0;
     int m_swaps = 0;                       // files swapped in while a question was open
     QStringList m_log;                     // the steps of the sequence, for a failure's report
@@ -164,6 +165,7 @@ private:
         }
         settle();
         jobs()->clear();
+        m_namedTarget.clear();
         m_w.form->listEdit->hide();
     }
 
@@ -319,7 +321,11 @@ private:
             m_log << "encoder names its file, then is ended";
             const QByteArray content = "made " + QByteArray::number(++m_counter);
             m_made.insert(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
-            m_encoder->nameThenEnd(content);
+            if (m_encoder->nameThenEnd(content)) {
+                m_namedTarget = m_encoder->target();
+                settle();
+                checkNamed();
+            }
         } else if (what < 9) {
             m_log << "encoder fails";
             m_encoder->fail(QStringLiteral("scripted failure"));
@@ -415,9 +421,11 @@ private:
             m_log << QStringLiteral("  (the encoder had named its file; %1)").arg(heard ? "heard" : "not heard");
             const QString target = m_encoder->target();
             finishEncoder(false);
-            if (heard && QFileInfo::exists(target) && m_made.contains(hashOf(target))
-                && !QTest::qWaitFor([this] { return !jobs()->namingFile(m_convertingRow).isEmpty(); }, 5000))
-                fail("the program did not hear which file the encoder named");
+            if (heard && QFileInfo::exists(target) && m_made.contains(hashOf(target))) {
+                if (!QTest::qWaitFor([this] { return !jobs()->namingFile(m_convertingRow).isEmpty(); }, 5000))
+                    fail("the program did not hear which file the encoder named");
+                m_namedTarget = target;
+            }
         }
         const QByteArray kept = KeptList::Encode(KeptList::Snapshot(*jobs()), QDateTime::currentDateTimeUtc(), 1);
         if (run()->isRunning())
@@ -445,6 +453,7 @@ private:
         for (const JobList::Row &row : restored.rows)
             jobs()->append(row);
         m_convertingRow = -1;
+        checkNamed();
         ++m_restores;
     }
     // Someone deletes a file from a folder, often a converted one.
@@ -470,6 +479,23 @@ private:
     }
 
     void fail(const QString &what) { throw Failure{what}; }
+
+    // A file the encoder named, and the program heard of, is its row's: converted, whatever
+    // ended the encoder (or the program) after that, as long as nothing replaced it since.
+    void checkNamed()
+    {
+        if (m_namedTarget.isEmpty() || !m_made.contains(hashOf(m_namedTarget)))
+            return;
+        bool named = false;
+        QString rows;
+        for (int r = 0; r < jobs()->rowCount(); ++r) {
+            named = named || (jobs()->state(r).kind == JobState::Done && jobs()->record(r).OutputFile.text() == m_namedTarget);
+            rows += QStringLiteral("\n    row %1: %2 %3").arg(r).arg(jobs()->state(r).text(), jobs()->record(r).OutputFile.text());
+        }
+        if (!named)
+            fail("the encoder named its file, but no row is converted with it: " + m_namedTarget + rows);
+        m_namedTarget.clear();
+    }
 
     // ---- the checks after every step
 
@@ -554,6 +580,7 @@ private:
             for (int step = 0; step < steps; ++step) {
                 m_yesFiles.clear();
                 m_asked.clear();
+                m_namedTarget.clear();
                 m_renamedFrom.clear();
                 // The real encoder takes its time: those sequences start and wait more often.
                 int action = pick(100);
