@@ -200,6 +200,27 @@ inline int grey(const QImage &image, int x, int y)
     return qGray(image.pixel(x, y));
 }
 
+// What ffmpeg prints for a filter graph that ends in a null output.
+inline QString FfmpegReport(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")} + args
+                                          + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAll());
+}
+
+// A video stream's colour as primaries/transfer/matrix/range.
+inline QString ColourOf(const QJsonObject &video)
+{
+    return QStringList{video.value(QStringLiteral("color_primaries")).toString(),
+                       video.value(QStringLiteral("color_transfer")).toString(),
+                       video.value(QStringLiteral("color_space")).toString(),
+                       video.value(QStringLiteral("color_range")).toString()}
+        .join(QLatin1Char('/'));
+}
+
 // ffmpeg's volumedetect mean level in dB.
 inline double meanVolume(const QString &file)
 {
