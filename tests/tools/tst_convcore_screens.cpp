@@ -135,11 +135,7 @@ private:
 
 void TestConvcoreScreens::initTestCase()
 {
-    AppPaths paths;
-    paths.InstallDir = TestSupport::binDir();
-    paths.FactoryProfileFile = TestSupport::binDir() + QStringLiteral("/Config/config.ini");
-    paths.UserProfileFile = m_dir.filePath(QStringLiteral("userprofile.ini"));
-    SetPaths(paths);
+    UseDeliveredProfiles(m_dir.path());
 }
 
 void TestConvcoreScreens::whatIsWritten_data()
@@ -249,7 +245,8 @@ void TestConvcoreScreens::idealPicture_data()
 
     const QString fullHd = QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=1");
     QTest::newRow("720p from full HD") << "av_1920x1080.mp4" << k720p << fullHd + ",scale=1280:720:flags=lanczos" << 0.98;
-    QTest::newRow("1080p from 1080i, deinterlaced") << "interlaced_tff_1920x1080.ts" << k1080p << fullHd << 0.98;
+    // Woven fields score 0.963 here; deinterlaced without loss this source gives 0.979 at best.
+    QTest::newRow("1080p from 1080i, deinterlaced") << "interlaced_tff_1920x1080.ts" << k1080p << fullHd << 0.975;
     // Within its bound HEVC keeps the source's size: the ideal is the source itself.
     QTest::newRow("HEVC from 640x480") << "av_640x480.mp4" << kHevc
                                        << TestSupport::fixture(QStringLiteral("av_640x480.mp4")) << 0.98;

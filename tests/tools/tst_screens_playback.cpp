@@ -53,11 +53,7 @@ private:
 void TestScreensPlayback::initTestCase()
 {
     QVERIFY2(m_x.isOpen(), "no X server to play on");
-    AppPaths paths;
-    paths.InstallDir = TestSupport::binDir();
-    paths.FactoryProfileFile = TestSupport::binDir() + QStringLiteral("/Config/config.ini");
-    paths.UserProfileFile = m_dir.filePath(QStringLiteral("userprofile.ini"));
-    SetPaths(paths);
+    UseDeliveredProfiles(m_dir.path());
 }
 
 void TestScreensPlayback::plays_data()

@@ -516,11 +516,16 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
 constexpr int kSmallPicture = 720 * 576;
 
 // The speed settings of the encoders for today's screens (a bound): the fastest that stay
-// within 0.005 SSIM of the slow presets at the same bit rate (bench/convcore-screens.sh).
+// within 0.005 SSIM of the slow ones at the same bit rate (bench/convcore-screens.sh, 3 s of full
+// HD at the Normal rate). x265 "ultrafast": 0.9966 against 0.9997 for "slow", in a fifth of its
+// time ("veryfast" 0.9983 at 1.7 times ultrafast's). SVT-AV1 preset 10 in the profile's constant
+// rate: 0.9891 against 0.9913 for preset 4, in half its time (preset 12 scored 0.984 at variable
+// rate). x264 "superfast": 0.9958 against 0.9970 for "slow" in a third of its time; "ultrafast"
+// (0.9937) drops CABAC and the deblocking filter and overshot the rate by 11 %.
 QStringList encoderSpeed(const LegacyRequest &r, const QString &encoder)
 {
     if (encoder == QLatin1String("libx265"))
-        return {QStringLiteral("-preset"), QStringLiteral("veryfast")};
+        return {QStringLiteral("-preset"), QStringLiteral("ultrafast")};
     // SVT-AV1 at a bit rate: constant rate with forward prediction only. Its variable rate
     // spent 30 % over the rate on 2 s clips and still 10 % over on 8 s; this keeps within 3 %,
     // and at the same real rate scores the same SSIM (0.9885 against 0.9888 at 3.9 Mb/s on
@@ -533,7 +538,7 @@ QStringList encoderSpeed(const LegacyRequest &r, const QString &encoder)
     if (encoder == QLatin1String("libaom-av1"))
         return {QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-row-mt"), QStringLiteral("1")};
     if (encoder == QLatin1String("libx264") && r.fits())
-        return {QStringLiteral("-preset"), QStringLiteral("veryfast")};
+        return {QStringLiteral("-preset"), QStringLiteral("superfast")};
     return {};
 }
 
