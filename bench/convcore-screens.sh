@@ -9,6 +9,18 @@
 # Normal bit rate on the 1080p source, its time and its SSIM against the source, beside the slow
 # setting's; the profiles take the fastest within 0.005 of it.
 # Usage: bench/convcore-screens.sh [build-dir]   (RUNS=3, LENGTH=4 seconds, SPEEDS=1 by default)
+# Measured once on 2 shared cores at load 5-6 (RUNS=1, LENGTH=3), cpu ratio to decoding alone:
+#   1080p H.264 source: 1080p 2.49, 720p 1.78, HEVC 6.03, AV1 6.02
+#   4K HLG HEVC source: 1080p 2.06, 720p 1.78, HEVC 5.65, AV1 3.25
+#   1080i H.264 source: 1080p 2.80, 720p 2.06, HEVC 6.14, AV1 5.10
+# (goals 1.5 and 1.3 not reached: decoding this easy 1080p pattern costs 13 ms a frame, x264
+# "superfast" encoding it 20 ms). Speed settings, SSIM against the source (cpu s for 3 s):
+#   x264 slow 0.99703 (8.5), fast 0.99682 (5.3), veryfast 0.99637 (3.3), superfast 0.99584 (2.7),
+#     ultrafast 0.99366 (1.9, 11 % over the rate)
+#   x265 slow 0.99975 (28.7), medium 0.99952 (15.2), fast 0.99831 (11.7), veryfast 0.99829
+#     (11.6), ultrafast 0.99661 (6.3)
+#   SVT-AV1 at constant rate: preset 4 0.99137 (11.6), 8 0.99137 (11.3), 10 0.98918 (5.7),
+#     12 0.98130 (3.6)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
