@@ -569,6 +569,35 @@ private slots:
         QCOMPARE(job(0).VideoSize.text(), stored);
     }
 
+    // Each profile for today's screens through the real window: a phone's portrait clip, stored
+    // sideways, comes out upright in its own shape and size.
+    void todaysProfilesConvertForReal_data()
+    {
+        QTest::addColumn<int>("profile");
+        for (int p = 5; p < FactoryProfileCount; ++p)
+            QTest::newRow(qPrintable(FactoryProfileNames().at(p))) << p;
+    }
+    void todaysProfilesConvertForReal()
+    {
+        QFETCH(int, profile);
+        const QString clip = f.path(u"portrait.mp4"_s);
+        QVERIFY(QFile::copy(TestSupport::fixture(u"sideways_320x240.mp4"_s), clip));
+        f.addFiles({clip});
+        QCOMPARE(f.jobs()->rowCount(), 1);
+        f.select({0});
+        QVERIFY(openSettings([&](TSettingFrm *d) {
+            choose(d->profileComBox, FactoryProfileNames().at(profile));
+            d->okBtn->click();
+        }));
+        QSignalSpy finished(f.form->run(), &ConversionRun::runFinished);
+        f.form->startButton->click();
+        QVERIFY(finished.wait(180000));
+        QVERIFY2(f.jobs()->text(0, JobList::StatusColumn) == "100%"_L1, qPrintable(f.log->text()));
+        QVERIFY(job(0).OutputFile.text().endsWith(OutputExtOf(FactoryProfileNames().at(profile))));
+        const Probe p = ffprobe(job(0).OutputFile);
+        QCOMPARE(QSize(p.width, p.height), QSize(240, 320));
+    }
+
     void okConvertsBothRowsForReal()
     {
         for (const char *name : {"one.mp4", "two.mp4"})
