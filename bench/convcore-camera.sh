@@ -34,7 +34,7 @@ ff -f lavfi -i "testsrc2=size=640x480:rate=25:duration=$length" -f lavfi -i "sin
    -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -shortest "$work/untagged.mp4"
 
 deinterlace="bwdif=mode=send_frame:parity=auto:deint=interlaced"
-tonemap="zscale=tin=arib-std-b67:pin=bt2020:min=bt2020nc:rin=tv:t=linear:npl=203:p=bt709,format=gbrpf32le,tonemap=mobius:param=0.7:desat=0:peak=4.926,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"
+tonemap="zscale=tin=arib-std-b67:pin=bt2020:min=bt2020nc:rin=tv:t=linear:npl=203:p=bt709,format=gbrpf32le,tonemap=mobius:param=0.85:desat=0:peak=4.926,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"
 # name, source, the filters before the scale, colour tags. The progressive cases are held
 # against ffmpeg as convcore ran it before: no deinterlacer (convcore's passes their frames through).
 cases=(

@@ -116,7 +116,10 @@ hdr_from_sdr smpte2084 -c:v libx264 -preset ultrafast -crf 12 hdr_pq_720x480.mp4
 ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=0.4 \
    -vf "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv,zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=arib-std-b67:m=bt2020nc:r=tv:npl=203,format=yuv420p10le" \
    -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -color_range tv -c:v libx265 -preset ultrafast \
-   -x265-params log-level=error:crf=12 -tag:v hvc1 -metadata:s:v:0 rotate=90 hdr_hlg_turned_1920x1080.mp4
+   -x265-params log-level=error:crf=12 -tag:v hvc1 hdr_hlg_upright.mp4
+# (the turn is set on a copy: an encoding ffmpeg drops the rotate tag)
+ff -i hdr_hlg_upright.mp4 -c copy -metadata:s:v:0 rotate=90 hdr_hlg_turned_1920x1080.mp4
+rm hdr_hlg_upright.mp4
 # Interlaced: a 50p pattern woven into 25 frames of two fields each. DV-like 720x576, bottom
 # field first, in AVI, which states no field order: bars of light and colour sliding sideways,
 # smooth from top to bottom (combs where fields are woven, nothing for a deinterlacer to guess;
@@ -216,5 +219,19 @@ ff -f lavfi -i anullsrc=r=44100:cl=mono -t 0 no_samples.wav
 ff -f lavfi -i testsrc2=size=2x2:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v libx264 -pix_fmt yuv420p \
    -preset ultrafast -c:a aac -shortest tiny_2x2.mp4
 ff -f lavfi -i testsrc2=size=8x6:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p -preset ultrafast tiny_8x6.mp4
+
+# Today's screens: a 4K phone HLG clip of five frames (its size is what counts), PQ HEVC that
+# states HDR10's mastering display and light level, a grainy 720p clip on which an encoder
+# spends the whole bit rate it is given, and 120 frames a second.
+ff -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=0.2 \
+   -vf "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv,zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=arib-std-b67:m=bt2020nc:r=tv:npl=203,format=yuv420p10le" \
+   -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -color_range tv -c:v libx265 -preset ultrafast \
+   -x265-params log-level=error:crf=16 -tag:v hvc1 hdr_hlg_3840x2160.mp4
+hdr_from_sdr smpte2084 -c:v libx265 -preset ultrafast -tag:v hvc1 \
+   -x265-params "log-level=error:crf=12:hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50):max-cll=1000,400" \
+   hdr10_mastered_720x480.mp4
+ff -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=2,noise=alls=3:allf=t" -f lavfi -i sine=frequency=440:duration=2 \
+   -c:v libx264 -pix_fmt yuv420p -preset ultrafast -crf 16 -c:a aac -shortest grainy_1280x720.mp4
+ff -f lavfi -i testsrc2=size=320x240:rate=120:duration=1 -c:v libx264 -pix_fmt yuv420p -preset ultrafast fast_120fps.mp4
 
 touch .stamp

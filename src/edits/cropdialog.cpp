@@ -1,6 +1,7 @@
 #include "edits/cropdialog.h"
 
 #include "base/clocktext.h"
+#include "jobs/picturebound.h"
 #include "jobs/startrecord.h"
 #include "widgets/messages.h"
 #include "widgets/dialogparts.h"
@@ -120,6 +121,14 @@ void TCropFrm::loadFrom(const TStartRecord &job)
     }
     m_sourceWidth = job.SourceWidth;
     m_sourceHeight = job.SourceHeight;
+    // A profile whose size is a bound adds no bars: the choice gives the picture its shape.
+    const QString meaning = ParseBound(job.VideoSize)
+        ? QStringLiteral("The picture fits within the profile's size with no bars: Keep Original keeps the "
+                         "source's shape, 16:9 and 4:3 give it that shape, Full Screen the shape of the "
+                         "profile's size")
+        : QString();
+    zoomCombox->setToolTip(meaning);
+    zoomCombox->setAccessibleDescription(meaning);
     zoomCombox->setFocus();
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/clocktext.h"
 #include "base/rounding.h"
+#include "jobs/picturebound.h"
+#include "profiles/profilestore.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -33,9 +35,45 @@ bool NameTaken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// A bound ("≤1920*1080"): the encoder fits the picture within it, so it is sent as it is,
+// with the shape the zoom choice gives the picture; "Keep Original" keeps the source's.
+void AddBound(ToolCommand &cmd, const TStartRecord &job, const PictureBound &bound)
+{
+    const QString size = QStringLiteral("%1*%2").arg(bound.width).arg(bound.height);
+    cmd.add(QStringLiteral("  -fit ") + size, {QStringLiteral("-fit"), size});
+    const QString shape = BoundShape(bound, job);
+    if (!shape.isEmpty())
+        cmd.add(QStringLiteral("  -aspect ") + shape, {QStringLiteral("-aspect"), shape});
+}
+
+// The video bit rate sent. "Custom iPhone Video" writes the size the user chose or the
+// source's own at bit rates set for a phone's 720x480; a larger picture gets them raised so it
+// looks as good (see WrittenBitRate).
+QString BitRateSent(const TStartRecord &job)
+{
+    const QString asked = NumberBeforeUnit(job.VideoBitRate, kKbps);
+    if (job.ProfileName.text().compare(FactoryProfileNames().at(4), Qt::CaseInsensitive) != 0)
+        return asked;
+    int kbps = 0;
+    QString size = job.VideoSize.text();
+    qsizetype cut = size.indexOf(QLatin1Char('*'));
+    if (cut < 0)
+        cut = size.indexOf(QLatin1Char('x'));
+    int w = job.SourceWidth, h = job.SourceHeight;
+    if (cut >= 0 && (!TryStrToInt(size.left(cut), w) || !TryStrToInt(size.mid(cut + 1), h)))
+        return asked;
+    if (!TryStrToInt(asked, kbps))
+        return asked;
+    return QString::number(WrittenBitRate(kbps, w, h));
+}
+
 // The size and padding group. W and H leave it as the picture size that was sent, for -aspect.
 void AddSizeGroup(ToolCommand &cmd, TStartRecord &job, QString &W, QString &H)
 {
+    if (const auto bound = ParseBound(job.VideoSize)) {
+        AddBound(cmd, job, *bound);
+        return;
+    }
     QString size = job.VideoSize.text();
     qsizetype cut = size.indexOf(QLatin1Char('*'));
     if (cut < 0)
@@ -168,7 +206,7 @@ ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
         cmd.add(QStringLiteral("  -vcodec  ") + vcodec, {option("-vcodec"), vcodec});
 
     if (job.VideoBitRate.text().contains(kKbps)) {
-        const QString rate = NumberBeforeUnit(job.VideoBitRate, kKbps) + QLatin1Char('k');
+        const QString rate = BitRateSent(job) + QLatin1Char('k');
         cmd.add(QStringLiteral("  -b ") + rate, {option("-b"), rate});
     }
     if (job.FrameRate.text() != QLatin1String("Auto"))
@@ -179,7 +217,7 @@ ToolCommand BuildEncoderCommand(TStartRecord &job, const QString &accessWord,
     else
         cmd.add(QStringLiteral("  -acodec  ") + job.AudioCodec.text(), {option("-acodec"), job.AudioCodec});
 
-    const QString channels = job.Channels.text().left(1);
+    const QString channels = ChannelsSent(job.Channels);
     cmd.add(QStringLiteral("  -ac  ") + channels, {option("-ac"), channels});
     const QString sampleRate = NumberBeforeUnit(job.SampleRate, QStringLiteral("Hz"));
     if (!sampleRate.isEmpty())

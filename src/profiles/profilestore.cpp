@@ -46,6 +46,10 @@ const QStringList &FactoryProfileNames()
         u"iPhone MPEG-4 Wide Screen (*.mp4)"_s,
         u"iPhone MPEG-4 320x240 (*.mp4)"_s,
         u"Custom iPhone Video (*.mp4)"_s,
+        u"Phone or TV - H.264 1080p (*.mp4)"_s,
+        u"Phone or TV - H.264 720p (*.mp4)"_s,
+        u"HEVC up to 4K, HDR kept (*.mp4)"_s,
+        u"Web - AV1 (*.webm)"_s,
     };
     return names;
 }

@@ -6,17 +6,21 @@
 
 #include <span>
 
-// Where profiles live and how their values are read. Positions 0 to 4 of the profile list are the
-// factory profiles (the factory profile file); from 5 on, the user's (the user profile file).
-// Values are read from the file at every use; nothing is cached.
+// Where profiles live and how their values are read. Positions 0 to 8 of the profile list are the
+// factory profiles (the factory profile file): the five iPhone profiles first, in their old
+// places, then the four for today's phones, TVs and the web. From 9 on, the user's (the user
+// profile file). Jobs, kept lists and saved profiles hold names, never positions: a position is
+// always looked up from the name in the list as it is now, so files written when the list had
+// five factory profiles read the same. Values are read from the file at every use; nothing is
+// cached.
 
-inline constexpr int FactoryProfileCount = 5;
+inline constexpr int FactoryProfileCount = 9;
 
 // The limits the readers pass (a limit counts a terminating zero: 100 keeps 99 characters).
 inline constexpr int ProfileReadLimit = 100;
 inline constexpr int LibraryReadLimit = 255;
 
-// The five factory profile names, in list order.
+// The factory profile names, in list order.
 const QStringList &FactoryProfileNames();
 
 // One key of a profile section and the value every reader takes when the key is missing.

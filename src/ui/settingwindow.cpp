@@ -2,6 +2,7 @@
 // The advanced profile settings dialog.
 #include "ui/settingwindow.h"
 
+#include "jobs/picturebound.h"
 #include "profiles/profilestore.h"
 #include "profiles/saveuserprofile.h"
 #include "ui/saveaswindow.h"
@@ -14,6 +15,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 namespace {
 
@@ -165,6 +167,7 @@ QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 2px; color:
         setTabOrder(order[i - 1], order[i]);
 
     connect(profileComBox, &QComboBox::activated, this, &TSettingFrm::profileComBoxSelect);
+    connect(VresolutionCombox->lineEdit(), &QLineEdit::editingFinished, this, &TSettingFrm::typedSizeAsBound);
     connect(saveasBtn, &TDialogButton::clicked, this, &TSettingFrm::saveasBtnClick);
     connect(defaultBtn, &TDialogButton::clicked, this, &TSettingFrm::defaultBtnClick);
     connect(okBtn, &TDialogButton::clicked, this, &QDialog::accept);
@@ -200,6 +203,38 @@ void TSettingFrm::SetLibrary(const ProfileLibrary &library)
 {
     for (int i = 0; i < LibraryComboCount; ++i)
         applyState(combo(LibraryCombo(i)), library[LibraryCombo(i)]);
+    showSizeMeaning();
+}
+
+bool TSettingFrm::listsBounds() const
+{
+    for (int i = 0; i < VresolutionCombox->count(); ++i)
+        if (ParseBound(VresolutionCombox->itemText(i)))
+            return true;
+    return false;
+}
+
+void TSettingFrm::typedSizeAsBound()
+{
+    const QString text = VresolutionCombox->currentText();
+    if (listsBounds() && AsBound(text) != text)
+        VresolutionCombox->setEditText(AsBound(text));
+}
+
+void TSettingFrm::showSizeMeaning()
+{
+    const QString meaning = listsBounds()
+        ? u"Fits within: the picture keeps its shape, either way round, with no bars, and is never made larger"_s
+        : QString();
+    VresolutionCombox->setToolTip(meaning);
+    VresolutionCombox->setAccessibleDescription(meaning.isEmpty() ? u"Video"_s : u"Video. "_s + meaning);
+}
+
+void TSettingFrm::done(int result)
+{
+    if (result == QDialog::Accepted)
+        typedSizeAsBound();
+    QDialog::done(result);
 }
 
 void TSettingFrm::SetProfileList(const QStringList &profiles)

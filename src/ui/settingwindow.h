@@ -53,6 +53,8 @@ public slots:
     void defaultBtnClick();
     void saveasBtnClick();
 
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -61,6 +63,11 @@ private:
     // read with `limit`); the combo boxes change only when the whole file was read.
     // `missingMessage` is shown when there is no such file.
     bool loadLibraryOf(const QString &name, int position, int limit, const QString &missingMessage);
+    // Where the resolution box lists bounds ("≤1920*1080"), a size typed there is one too, and
+    // the box says so to the eye and to a screen reader.
+    bool listsBounds() const;
+    void typedSizeAsBound();
+    void showSizeMeaning();
 
     TsaveasFrm *m_saveas;
 };

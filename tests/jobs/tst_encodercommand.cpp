@@ -56,6 +56,8 @@ void Apply(TStartRecord &job, const QString &changes)
             job.SourceFile = value;
         } else if (field == QLatin1String("OutputFile")) {
             job.OutputFile = value;
+        } else if (field == QLatin1String("ProfileName")) {
+            job.ProfileName = value;
         } else {
             BoundedText<10> *text = field == QLatin1String("VideoCodec")     ? &job.VideoCodec
                                     : field == QLatin1String("VideoBitRate") ? &job.VideoBitRate
@@ -208,6 +210,32 @@ void TestEncoderCommand::text_data()
     row("zero height in 16:9") << "ZoomMode=2|VideoSize=480*0" << plain + tail << "480*0";
     row("not a number in full screen") << "VideoSize=big*small" << plain + tail << "big*small";
     row("not a number in 4:3") << "ZoomMode=3|VideoSize=480*" << plain + tail << "480*";
+
+    // A bound goes to the encoder as it is, which fits the picture within it; the zoom choice
+    // gives the picture its shape ("Full Screen": the bound's own, turned like the source).
+    row("bound, keep original") << "ZoomMode=1|Source=3840x2160|VideoSize=\u22641920*1080"
+        << plain + "  -fit 1920*1080" + tail << "\u22641920*1080";
+    row("bound, 4:3") << "ZoomMode=3|VideoSize=\u22641280x720" << plain + "  -fit 1280*720  -aspect 4:3" + tail
+                      << "\u22641280x720";
+    row("bound, full screen, portrait source") << "ZoomMode=0|Source=1080x1920|VideoSize=\u22641920*1080"
+        << plain + "  -fit 1920*1080  -aspect 1080:1920" + tail << "\u22641920*1080";
+    row("bound, full screen, portrait once cropped") << "ZoomMode=0|Source=640x480|CropLeft=200|CropRight=200|VideoSize=\u2264640*360"
+        << plain + "  -fit 640*360  -aspect 360:640  -cropleft  200  -cropright  200" + tail << "\u2264640*360";
+    row("stereo, or 5.1 kept") << "Channels=2 or 5.1 Channels"
+        << head + video + "  -acodec  aac  -ac  2,6  -ar  44100 -ab 128k  -qscale 6" + threads + "  -s 480*320" + tail
+        << "480*320";
+    // "Custom iPhone Video" raises its phone-sized bit rates for a larger picture: by the ratio
+    // of the areas to the power 0.75, to the next 100 kb/s, at most 40,000 kb/s.
+    row("custom: 720x480 as asked") << "ProfileName=Custom iPhone Video (*.mp4)|VideoSize=Auto|Source=720x480|ZoomMode=1"
+        << plain + "  -s 720*480" + tail << "720x480";
+    row("custom: 4K raised") << "ProfileName=custom iphone video (*.mp4)|VideoSize=Auto|Source=3840x2160|VideoBitRate=2500 kbps"
+        << head + "  -vcodec  mpeg4  -b 27100k" + audio + threads + tail << "3840x2160";
+    row("custom: full HD chosen") << "ProfileName=Custom iPhone Video (*.mp4)|VideoSize=1920*1080|Source=3840x2160"
+        << head + "  -vcodec  mpeg4  -b 4600k" + audio + threads + "  -s 1920*1080" + tail << "1920*1080";
+    row("custom: never beyond 40,000") << "ProfileName=Custom iPhone Video (*.mp4)|VideoSize=Auto|Source=7680x4320|VideoBitRate=9000 kbps"
+        << head + "  -vcodec  mpeg4  -b 40000k" + audio + threads + tail << "7680x4320";
+    row("another profile keeps its rate at 4K") << "ProfileName=Mine (*.mp4)|VideoSize=Auto|Source=3840x2160"
+        << plain + tail << "3840x2160";
 
     // -aspect for xvid carries the size that was sent.
     row("xvid pillarbox aspect") << "VideoCodec=xvid|ZoomMode=1"

@@ -62,8 +62,9 @@ private slots:
         QTest::addColumn<bool>("factory");
         QTest::newRow("not in the list") << -1 << true;
         QTest::newRow("first factory") << 0 << true;
-        QTest::newRow("last factory") << 4 << true;
-        QTest::newRow("first user") << 5 << false;
+        QTest::newRow("last iPhone profile") << 4 << true;
+        QTest::newRow("last factory") << FactoryProfileCount - 1 << true;
+        QTest::newRow("first user") << FactoryProfileCount << false;
         QTest::newRow("later user") << 12 << false;
     }
     void profileFileFor()
@@ -79,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("videoSize");
         QTest::newRow("not in the list reads the factory file") << -1 << "480*320";
         QTest::newRow("factory position") << 3 << "480*320";
-        QTest::newRow("user position") << 5 << "320*240";
+        QTest::newRow("user position") << FactoryProfileCount << "320*240";
     }
     void sectionInBothFiles()
     {
@@ -123,7 +124,7 @@ private slots:
     // A key present with an empty value gives "", not the default.
     void presentButEmpty()
     {
-        const ProfileSettings s = ReadProfileSettings("Mine (*.mp4)", 5);
+        const ProfileSettings s = ReadProfileSettings("Mine (*.mp4)", FactoryProfileCount);
         QCOMPARE(s.VideoSize, QStringLiteral("640*480"));
         QCOMPARE(s.VBRN, QString());
         QCOMPARE(s.videoBitRate(1), QString());
@@ -135,7 +136,7 @@ private slots:
 
     void readLimit()
     {
-        QCOMPARE(ReadProfileSettings("Mine (*.mp4)", 5, 4).VideoSize, QStringLiteral("640"));
+        QCOMPARE(ReadProfileSettings("Mine (*.mp4)", FactoryProfileCount, 4).VideoSize, QStringLiteral("640"));
         QCOMPARE(ReadProfileValue(m_paths.FactoryProfileFile, "Nowhere", "AC", "2 Channels Stereo", 2),
                  QStringLiteral("2"));
     }
@@ -178,7 +179,7 @@ private slots:
         QStringList list = FactoryProfileNames();
         list << "Mine (*.mp4)";
         QCOMPARE(ProfilePosition(list, "iphone mpeg-4 480P (*.MP4)"), 1);
-        QCOMPARE(ProfilePosition(list, "MINE (*.mp4)"), 5);
+        QCOMPARE(ProfilePosition(list, "MINE (*.mp4)"), FactoryProfileCount);
         QCOMPARE(ProfilePosition(list, "Mine"), -1);
     }
 
@@ -188,10 +189,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("underInstallDir");
         QTest::newRow("first factory") << 0 << "/Config/a.lib" << true;
-        QTest::newRow("last factory") << 4 << "/Config/e.lib" << true;
+        QTest::newRow("last factory") << FactoryProfileCount - 1 << "/Config/e.lib" << true;
         QTest::newRow("not in the list") << -1 << "/Config/a.lib" << true;
-        QTest::newRow("user") << 5 << "/home/u/profile/Mine" << false;
-        QTest::newRow("empty user value") << 7 << "" << false;
+        QTest::newRow("user") << FactoryProfileCount << "/home/u/profile/Mine" << false;
+        QTest::newRow("empty user value") << FactoryProfileCount + 2 << "" << false;
     }
     void libraryPathFor()
     {
@@ -205,9 +206,9 @@ private slots:
     {
         QCOMPARE(ResolveLibraryPath("iPhone MPEG-4 480x320 (*.mp4)", 0, LibraryReadLimit),
                  m_paths.InstallDir + "/Config/a.lib");
-        QCOMPARE(ResolveLibraryPath("Shared (*.mp4)", 5, LibraryReadLimit), QStringLiteral("/home/u/profile/Shared"));
+        QCOMPARE(ResolveLibraryPath("Shared (*.mp4)", FactoryProfileCount, LibraryReadLimit), QStringLiteral("/home/u/profile/Shared"));
         // A user path longer than the limit allows comes back cut, so it names no file.
-        QCOMPARE(ResolveLibraryPath("Shared (*.mp4)", 5, 10), QStringLiteral("/home/u/p"));
+        QCOMPARE(ResolveLibraryPath("Shared (*.mp4)", FactoryProfileCount, 10), QStringLiteral("/home/u/p"));
     }
 
     void outputExt_data()
@@ -276,8 +277,8 @@ private slots:
     void qualityLevelOfProfile()
     {
         QCOMPARE(QualityLevelOf("1500 kbps", true, "Shared (*.mp4)", -1), QualityLevel::Normal);
-        QCOMPARE(QualityLevelOf("1500 kbps", true, "Shared (*.mp4)", 5), QualityLevel::High);
-        QCOMPARE(QualityLevelOf("96 kbps", false, "Shared (*.mp4)", 5), QualityLevel::Low);
+        QCOMPARE(QualityLevelOf("1500 kbps", true, "Shared (*.mp4)", FactoryProfileCount), QualityLevel::High);
+        QCOMPARE(QualityLevelOf("96 kbps", false, "Shared (*.mp4)", FactoryProfileCount), QualityLevel::Low);
         QVERIFY_THROWS_EXCEPTION(EConvertError, QualityLevelOf("128 kbps", false, "Shared (*.mp4)", 4));
     }
 
@@ -292,8 +293,8 @@ private slots:
         QCOMPARE(ProfileKeyDefault("NoSuchKey"), QString());
     }
 
-    // The delivered factory file: the five names in order, every key of rows 1 to 14, and
-    // values an iPhone plays.
+    // The delivered factory file: the names in order, every key of rows 1 to 14, values an
+    // iPhone plays in the first five, and bounds and today's codecs in the four after them.
     void factoryFile()
     {
         const QString path = TestSupport::sourceDir() + "/data/Config/config.ini";
@@ -307,7 +308,8 @@ private slots:
         QCOMPARE(delivered.readAll(), source.readAll());
 
         const QString missing = QStringLiteral("<missing>");
-        for (const QString &name : FactoryProfileNames()) {
+        for (int i = 0; i < FactoryProfileCount; ++i) {
+            const QString &name = FactoryProfileNames().at(i);
             for (const ProfileKey &key : ProfileKeys().first(14)) {
                 const QString value = ini.readString(name, key.name, missing, LibraryReadLimit);
                 QVERIFY2(value != missing && !value.isEmpty(), qPrintable(name + ": " + key.name));
@@ -319,20 +321,27 @@ private slots:
             QVERIFY(number("VBRN", "kbps") > number("VBRL", "kbps"));
             QVERIFY(number("ABRH", "kbps") > number("ABRN", "kbps"));
             QVERIFY(number("ABRN", "kbps") > number("ABRL", "kbps"));
+            const QString filename = ini.readString(name, "filename", "", 100);
+            QVERIFY(filename.startsWith("/Config/") && filename.endsWith(".lib"));
+            if (i >= 5) {
+                QVERIFY(ini.readString(name, "VideoSize", "", 100).startsWith(QChar(0x2264)));
+                QCOMPARE(ini.readString(name, "ResolutionMuti", "", 100), QStringLiteral("T"));
+                QCOMPARE(ini.readString(name, "ASR", "", 100), QStringLiteral("48000 Hz"));
+                continue;
+            }
             QVERIFY(QStringList({"h264", "mpeg4"}).contains(ini.readString(name, "VideoCodec", "", 100)));
             QCOMPARE(ini.readString(name, "AudioCodec", "", 100), QStringLiteral("libfaac"));
             QVERIFY(QStringList({"44100 Hz", "48000 Hz"}).contains(ini.readString(name, "ASR", "", 100)));
             QCOMPARE(ini.readString(name, "AC", "", 100), QStringLiteral("2 Channels Stereo"));
-            const QString filename = ini.readString(name, "filename", "", 100);
-            QVERIFY(filename.startsWith("/Config/") && filename.endsWith(".lib"));
             QCOMPARE(OutputExtOf(name), QStringLiteral(".mp4"));
         }
         const QStringList sizes{"480*320", "720*480", "640*360", "320*240", "Auto"};
-        for (int i = 0; i < FactoryProfileCount; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const QString &name = FactoryProfileNames().at(i);
             QCOMPARE(ini.readString(name, "VideoSize", "", 100), sizes.at(i));
             QCOMPARE(ini.readString(name, "ResolutionMuti", "", 100), QString(i == 4 ? "T" : "F"));
         }
+        QCOMPARE(OutputExtOf(FactoryProfileNames().at(8)), QStringLiteral(".webm"));
     }
 };
 

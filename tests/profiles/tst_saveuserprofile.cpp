@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("factory profile with a free size") << 4 << "VBRH=2500 kbps\nVBRN=1800 kbps\nVBRL=1200 kbps\n"
                                                                   "ABRH=192 kbps\nABRN=128 kbps\nABRL=96 kbps\n";
         // A missing bit rate copies as "", a missing ResolutionMuti as "F"; here "T" is present.
-        QTest::newRow("user profile lacking keys") << 5 << "VBRH=900 kbps\nVBRN=\nVBRL=\nABRH=\nABRN=\nABRL=\n";
+        QTest::newRow("user profile lacking keys") << FactoryProfileCount << "VBRH=900 kbps\nVBRN=\nVBRL=\nABRH=\nABRN=\nABRL=\n";
     }
     void saveAsNew()
     {
@@ -144,10 +144,10 @@ private slots:
         const ProfileLibrary state = dialogState("400*300", "900 kbps");
         const SaveAsResult result = SaveUserProfile(sourceName, source, state, m_list, script.prompts());
 
-        const QString name = source == 5 ? u"Holiday clips (*.avi)"_s : u"Holiday clips (*.mp4)"_s;
+        const QString name = source == FactoryProfileCount ? u"Holiday clips (*.avi)"_s : u"Holiday clips (*.mp4)"_s;
         QCOMPARE(result.outcome, SaveAsOutcome::SavedAsNew);
         QCOMPARE(result.profileName, name);
-        QCOMPARE(result.position, 6);
+        QCOMPARE(result.position, FactoryProfileCount + 1);
         QCOMPARE(m_list, FactoryProfileNames() + (QStringList{"Old (*.avi)", name}));
         QVERIFY(script.messages.isEmpty());
 
@@ -166,14 +166,14 @@ private slots:
         // A later start lists it, and a file added with it takes its settings.
         QCOMPARE(ListUserProfiles(), (QStringList{"Old (*.avi)", name}));
         TStartRecord job;
-        ApplyProfileToRecord(job, name, 6, 0, 1);
+        ApplyProfileToRecord(job, name, FactoryProfileCount + 1, 0, 1);
         QCOMPARE(job.VideoSize.text(), u"400*300"_s);
         QCOMPARE(job.VideoCodec.text(), u"mpeg4"_s);
         QCOMPARE(job.FrameRate.text(), u"25"_s);
         QCOMPARE(job.Channels.text(), u"1 Channel Mono"_s);
         QCOMPARE(job.VideoBitRate.text(), ReadProfileKey(sourceName, source, "VBRH"));
         QCOMPARE(job.OutputExt.text(), name.endsWith("(*.avi)") ? u".avi"_s : u".mp4"_s);
-        QCOMPARE(ResolveLibraryPath(name, 6, ProfileReadLimit), library);
+        QCOMPARE(ResolveLibraryPath(name, FactoryProfileCount + 1, ProfileReadLimit), library);
     }
 
     // The same name again (letter case and blanks aside): Yes replaces values and library in
@@ -208,16 +208,16 @@ private slots:
             return;
         }
         QCOMPARE(result.outcome, SaveAsOutcome::Replaced);
-        QCOMPARE(result.position, 5);
+        QCOMPARE(result.position, FactoryProfileCount);
         QCOMPARE(ListUserProfiles(), QStringList{u"Trip (*.mp4)"_s});
         // The one library file of that name, now with the new state.
         QCOMPARE(QDir(m_paths.UserProfileDir).entryList(QDir::Files), (QStringList{"Trip", "userprofile.ini"}));
         ProfileLibrary read;
         QVERIFY(LoadProfileLibrary(m_paths.UserProfileDir + "/Trip", read));
         QVERIFY(read == second);
-        QCOMPARE(ReadProfileKey(u"Trip (*.mp4)"_s, 5, "VideoSize"), u"640*480"_s);
-        QCOMPARE(ReadProfileKey(u"Trip (*.mp4)"_s, 5, "VBRN"), u"2000 kbps"_s); // from the new source
-        QCOMPARE(ReadProfileKey(u"Trip (*.mp4)"_s, 5, "filename"), m_paths.UserProfileDir + "/Trip");
+        QCOMPARE(ReadProfileKey(u"Trip (*.mp4)"_s, FactoryProfileCount, "VideoSize"), u"640*480"_s);
+        QCOMPARE(ReadProfileKey(u"Trip (*.mp4)"_s, FactoryProfileCount, "VBRN"), u"2000 kbps"_s); // from the new source
+        QCOMPARE(ReadProfileKey(u"Trip (*.mp4)"_s, FactoryProfileCount, "filename"), m_paths.UserProfileDir + "/Trip");
     }
 
     // A user profile whose library file was deleted is saved as new, but listed only once.

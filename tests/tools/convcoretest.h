@@ -3,6 +3,7 @@
 // Shared helpers of the convcore tests: run the built tool for real, and look at what it made
 // with ffprobe and ffmpeg.
 
+#include "base/paths.h"
 #include "jobs/encodercommand.h"
 #include "jobs/startrecord.h"
 #include "testsupport.h"
@@ -198,6 +199,38 @@ inline QImage frameAt(const QString &file, double second)
 inline int grey(const QImage &image, int x, int y)
 {
     return qGray(image.pixel(x, y));
+}
+
+// Profiles read as the program reads them: the factory file delivered beside the built
+// program, and a user profile file in `folder`.
+inline void UseDeliveredProfiles(const QString &folder)
+{
+    AppPaths paths;
+    paths.InstallDir = TestSupport::binDir();
+    paths.FactoryProfileFile = TestSupport::binDir() + QStringLiteral("/Config/config.ini");
+    paths.UserProfileFile = folder + QStringLiteral("/userprofile.ini");
+    SetPaths(paths);
+}
+
+// What ffmpeg prints for a filter graph that ends in a null output.
+inline QString FfmpegReport(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")} + args
+                                          + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAll());
+}
+
+// A video stream's colour as primaries/transfer/matrix/range.
+inline QString ColourOf(const QJsonObject &video)
+{
+    return QStringList{video.value(QStringLiteral("color_primaries")).toString(),
+                       video.value(QStringLiteral("color_transfer")).toString(),
+                       video.value(QStringLiteral("color_space")).toString(),
+                       video.value(QStringLiteral("color_range")).toString()}
+        .join(QLatin1Char('/'));
 }
 
 // ffmpeg's volumedetect mean level in dB.

@@ -19,17 +19,6 @@ const QString kSlidingBars = QStringLiteral(
     "geq=lum='128+90*sin(2*PI*X/90)*cos(PI*Y/H)':cb='128+60*sin(2*PI*X/150)':cr='128+60*cos(PI*Y/H)',"
     "fps=25,crop=720:576:x='mod(400*t,720)':y=0");
 
-// What ffmpeg prints for a filter graph that ends in a null output.
-QString ffmpegReport(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")} + args
-                                          + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAll());
-}
-
 // SSIM of a file's pictures against a reference, both brought to 480x320. The reference is a
 // file, or a lavfi source when it is one.
 double Ssim(const QString &file, const QString &reference, bool lavfiReference)
@@ -40,14 +29,14 @@ double Ssim(const QString &file, const QString &reference, bool lavfiReference)
     args << QStringLiteral("-i") << reference << QStringLiteral("-lavfi")
          << QStringLiteral("[0:v]scale=480:320,setsar=1[a];[1:v]scale=480:320,setsar=1[b];[a][b]ssim");
     static const QRegularExpression re(QStringLiteral("SSIM .* All:([0-9.]+)"));
-    const auto m = re.match(ffmpegReport(args));
+    const auto m = re.match(FfmpegReport(args));
     return m.hasMatch() ? m.captured(1).toDouble() : qQNaN();
 }
 
 // Mean saturation over all pictures (signalstats SATAVG).
 double MeanSaturation(const QString &file, const QStringList &input = {})
 {
-    const QString report = ffmpegReport((input.isEmpty() ? QStringList{QStringLiteral("-i"), file} : input)
+    const QString report = FfmpegReport((input.isEmpty() ? QStringList{QStringLiteral("-i"), file} : input)
         + QStringList{QStringLiteral("-vf"), QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.SATAVG")});
     static const QRegularExpression re(QStringLiteral("lavfi\\.signalstats\\.SATAVG=([0-9.]+)"));
     double sum = 0;
@@ -55,15 +44,6 @@ double MeanSaturation(const QString &file, const QStringList &input = {})
     for (auto it = re.globalMatch(report); it.hasNext(); ++n)
         sum += it.next().captured(1).toDouble();
     return n ? sum / n : qQNaN();
-}
-
-QString Tags(const QJsonObject &video)
-{
-    return QStringList{video.value(QStringLiteral("color_primaries")).toString(),
-                       video.value(QStringLiteral("color_transfer")).toString(),
-                       video.value(QStringLiteral("color_space")).toString(),
-                       video.value(QStringLiteral("color_range")).toString()}
-        .join(QLatin1Char('/'));
 }
 
 } // namespace
@@ -83,6 +63,8 @@ private slots:
     void phoneSizeFromLarge();
     void hdrMappedAtOutputSize_data();
     void hdrMappedAtOutputSize();
+    void referenceWhite_data();
+    void referenceWhite();
     void colourTags_data();
     void colourTags();
     void monoKeepsItsLevel_data();
@@ -208,7 +190,7 @@ void TestConvcoreCamera::hdrToSdr()
     QVERIFY2(r.succeeded(), r.describe().constData());
     const QJsonObject video = stream(probe(job.OutputFile), QStringLiteral("video"));
     QCOMPARE(video.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
-    QCOMPARE(Tags(video), QStringLiteral("bt709/bt709/bt709/tv"));
+    QCOMPARE(ColourOf(video), QStringLiteral("bt709/bt709/bt709/tv"));
 
     // The HDR code values passed through as they are score about 0.86 and a saturation of 39.
     const QString original = QStringLiteral("testsrc2=size=720x480:rate=25:duration=1");
@@ -243,7 +225,7 @@ void TestConvcoreCamera::hdrMappedAtOutputSize()
 
     const QString mappedFirst = m_dir.filePath(QStringLiteral("mapped-first.mp4"));
     const QString toneMap = QStringLiteral("zscale=tin=%1:pin=bt2020:min=bt2020nc:rin=tv:t=linear:npl=203:p=bt709,"
-                                           "format=gbrpf32le,tonemap=mobius:param=0.7:desat=0:peak=4.926,"
+                                           "format=gbrpf32le,tonemap=mobius:param=0.85:desat=0:peak=4.926,"
                                            "zscale=t=bt709:m=bt709:r=tv,format=yuv420p").arg(transfer);
     QVERIFY(runProgram(QStringLiteral("ffmpeg"),
                        {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), job.SourceFile,
@@ -255,6 +237,49 @@ void TestConvcoreCamera::hdrMappedAtOutputSize()
     const double saturation = MeanSaturation(job.OutputFile);
     const double expected = MeanSaturation(mappedFirst);
     QVERIFY2(qAbs(saturation - expected) <= 0.03 * expected, qPrintable(QStringLiteral("%1 against %2").arg(saturation).arg(expected)));
+}
+
+void TestConvcoreCamera::referenceWhite_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::newRow("HLG") << "arib-std-b67";
+    QTest::newRow("PQ") << "smpte2084";
+}
+
+// Plain patches graded at BT.2408's reference white (203 cd/m2), twice that and the 1000 cd/m2
+// peak: reference white lands at 90-95 % of SDR white in linear light (code 224 to 229.5 of
+// 235), and what is brighter rolls off above it without clipping.
+void TestConvcoreCamera::referenceWhite()
+{
+    QFETCH(QString, transfer);
+    QList<double> levels;
+    for (int nits : {203, 406, 1000}) {
+        const QString patch = m_dir.filePath(QStringLiteral("patch-%1.mkv").arg(nits));
+        const QString graded = QStringLiteral("setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv,"
+                                              "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=%1:m=bt2020nc:"
+                                              "r=tv:npl=%2,format=yuv420p10le").arg(transfer).arg(nits);
+        QVERIFY(runProgram(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                            QStringLiteral("-i"), QStringLiteral("color=c=white:s=160x120:r=25:d=0.2"), QStringLiteral("-vf"),
+                            graded, QStringLiteral("-color_primaries"), QStringLiteral("bt2020"), QStringLiteral("-color_trc"),
+                            transfer, QStringLiteral("-colorspace"), QStringLiteral("bt2020nc"), QStringLiteral("-c:v"),
+                            QStringLiteral("ffv1"), patch})
+                    .succeeded());
+        TStartRecord job = Job(QString(), 160, 120, QStringLiteral("160*120"), ZoomFullScreen, m_dir.filePath(QStringLiteral("white.mp4")));
+        job.SourceFile = patch;
+        QFile::remove(job.OutputFile);
+        const Run r = Convert(job);
+        QVERIFY2(r.succeeded(), r.describe().constData());
+        const QString report = FfmpegReport({QStringLiteral("-i"), job.OutputFile, QStringLiteral("-vf"),
+                                             QStringLiteral("signalstats,metadata=print")});
+        static const QRegularExpression re(QStringLiteral("lavfi\\.signalstats\\.YAVG=([0-9.]+)"));
+        const auto m = re.match(report);
+        QVERIFY(m.hasMatch());
+        levels << m.captured(1).toDouble();
+    }
+    QVERIFY2(levels[0] >= 224 && levels[0] <= 229.5, qPrintable(QString::number(levels[0])));
+    QVERIFY2(levels[1] > levels[0] + 2 && levels[2] > levels[1] && levels[2] <= 235.5,
+             qPrintable(QStringLiteral("%1, %2, %3").arg(levels[0]).arg(levels[1]).arg(levels[2])));
 }
 
 void TestConvcoreCamera::colourTags_data()
@@ -286,7 +311,7 @@ void TestConvcoreCamera::colourTags()
     QFile::remove(job.OutputFile);
     const Run r = Convert(job);
     QVERIFY2(r.succeeded(), r.describe().constData());
-    QCOMPARE(Tags(stream(probe(job.OutputFile), QStringLiteral("video"))), tags);
+    QCOMPARE(ColourOf(stream(probe(job.OutputFile), QStringLiteral("video"))), tags);
 }
 
 void TestConvcoreCamera::monoKeepsItsLevel_data()

@@ -124,11 +124,7 @@ private:
 
 void TestConvcoreMedia::initTestCase()
 {
-    AppPaths paths;
-    paths.InstallDir = TestSupport::binDir();
-    paths.FactoryProfileFile = TestSupport::binDir() + QStringLiteral("/Config/config.ini");
-    paths.UserProfileFile = m_dir.filePath(QStringLiteral("userprofile.ini"));
-    SetPaths(paths);
+    UseDeliveredProfiles(m_dir.path());
 }
 
 void TestConvcoreMedia::displayedSize_data()

@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(f.AQualityBtn->currentText(), QStringLiteral("Normal"));
         QCOMPARE(f.afterDoneBox->currentText(), QStringLiteral("No Action"));
         QCOMPARE(f.profileBox->currentIndex(), 0);
-        QCOMPARE(f.profileBox->count(), 5);
+        QCOMPARE(f.profileBox->count(), FactoryProfileCount);
         // Each tool button carries its caption inside it.
         QCOMPARE(f.addLabel->parentWidget(), static_cast<QWidget *>(f.addButton));
         QCOMPARE(f.addLabel->pos(), QPoint(20, 42));

@@ -65,12 +65,12 @@ private slots:
                                                << "iPhone MPEG-4 480P (*.mp4)|.mp4|720*480|Auto|h264|2500 kbps|48000 "
                                                   "Hz|2 Channels Stereo|libfaac|96 kbps";
         QTest::newRow("user profile, keys missing")
-            << 5 << 1 << 0 << "Sparse (*.mkv)|.mkv|320*240|Auto|mpeg4|1200 kbps|44100 Hz|2 Channels Stereo||128 kbps";
-        QTest::newRow("user profile, level present") << 5 << 0 << 1
+            << FactoryProfileCount << 1 << 0 << "Sparse (*.mkv)|.mkv|320*240|Auto|mpeg4|1200 kbps|44100 Hz|2 Channels Stereo||128 kbps";
+        QTest::newRow("user profile, level present") << FactoryProfileCount << 0 << 1
                                                      << "Sparse (*.mkv)|.mkv|320*240|Auto|mpeg4|900 kbps|44100 Hz|2 "
                                                         "Channels Stereo||128 kbps";
         QTest::newRow("texts cut to their fields")
-            << 6 << 1 << 1 << "Odd (*.matroska-video-files)|.matroska-video-file||Auto||1200 kbps|44100 Hz|1 Channel "
+            << FactoryProfileCount + 1 << 1 << 1 << "Odd (*.matroska-video-files)|.matroska-video-file||Auto||1200 kbps|44100 Hz|1 Channel "
                               "Mono, do||128 kbps";
     }
     void profileFields()
@@ -79,7 +79,7 @@ private slots:
         QFETCH(int, video);
         QFETCH(int, audio);
         QFETCH(QString, expected);
-        QCOMPARE(f.form->profileBox->count(), 7);
+        QCOMPARE(f.form->profileBox->count(), FactoryProfileCount + 2);
         addRows(1);
         f.form->VQualityBtn->setCurrentIndex(video);
         f.form->AQualityBtn->setCurrentIndex(audio);
@@ -134,7 +134,7 @@ private slots:
         addRows(2);
         f.select({0, 1});
         choose(f.form->profileBox, 1);
-        f.form->profileBox->setCurrentIndex(5); // shown, not chosen: no job changes
+        f.form->profileBox->setCurrentIndex(FactoryProfileCount); // shown, not chosen: no job changes
         QCOMPARE(job(0).ProfileName.text(), FactoryProfileNames().at(1));
         f.jobs()->changeRecord(1, [&](TStartRecord &j) { j.ProfileName = FactoryProfileNames().at(0); });
         choose(f.form->VQualityBtn, 0);

@@ -413,23 +413,23 @@ private slots:
         QCOMPARE(m_names.shown, QStringList{u" "_s});
         QVERIFY(m_names.focusInField);
         QCOMPARE(settings(0), before);
-        QCOMPARE(f.form->profileBox->count(), 7);
-        QCOMPARE(f.form->profileBox->itemText(6), u"Trip (*.mp4)"_s);
+        QCOMPARE(f.form->profileBox->count(), FactoryProfileCount + 2);
+        QCOMPARE(f.form->profileBox->itemText(FactoryProfileCount + 1), u"Trip (*.mp4)"_s);
         QCOMPARE(f.form->profileBox->currentIndex(), 0); // the old selection stays
 
         // A fresh start in the same home lists it; a file added with it takes its settings.
         f.stop();
         f.start();
         f.form->pathdir->setText(m_out);
-        QCOMPARE(f.form->profileBox->itemText(6), u"Trip (*.mp4)"_s);
-        f.form->profileBox->setCurrentIndex(6);
+        QCOMPARE(f.form->profileBox->itemText(FactoryProfileCount + 1), u"Trip (*.mp4)"_s);
+        f.form->profileBox->setCurrentIndex(FactoryProfileCount + 1);
         f.addFiles({clip});
         QCOMPARE(f.jobs()->rowCount(), 1);
         // The quality levels keep the source profile's rates; the dialog's choices are its own.
         QCOMPARE(settings(0), u"Trip (*.mp4)|.mp4|480*320|Auto|h264|1200 kbps|22050 Hz|1 Channel Mono|libfaac|128 kbps|"_s
                                   + m_out + u"/clip.mp4"_s);
         QVERIFY(openSettings([&](TSettingFrm *d) {
-            QCOMPARE(d->profileComBox->currentIndex(), 6);
+            QCOMPARE(d->profileComBox->currentIndex(), FactoryProfileCount + 1);
             QCOMPARE(d->VBitRateCombox->itemText(d->VBitRateCombox->count() - 1), u"2500 kbps"_s);
             QCOMPARE(d->AChannelCombox->currentText(), u"1 Channel Mono"_s);
         }));
@@ -457,7 +457,7 @@ private slots:
         QCOMPARE(f.messageTexts(), QStringList{ReplaceQuestion(u"mine"_s)});
         QCOMPARE(m_names.shown, yes ? QStringList({u" "_s}) : QStringList({u" "_s, u"mine"_s}));
         // One entry in the list either way; on Yes the profile's values are the dialog's.
-        QCOMPARE(f.form->profileBox->count(), 6);
+        QCOMPARE(f.form->profileBox->count(), FactoryProfileCount + 1);
         QCOMPARE(ReadProfileValue(ini, userProfile, u"VFR"_s, u"-"_s, 100), yes ? u"Auto"_s : u"-"_s);
         QCOMPARE(IniFile(ini).sectionNames(), QStringList{userProfile});
     }
@@ -486,7 +486,7 @@ private slots:
         m_names.answers = {name, std::nullopt};
         QVERIFY(openSettings([&](TSettingFrm *d) {
             d->saveasBtn->click();
-            QCOMPARE(d->profileComBox->count(), 6);
+            QCOMPARE(d->profileComBox->count(), FactoryProfileCount + 1);
             QVERIFY(!d->ProfilesChanged);
         }));
         QCOMPARE(f.messageTexts(), QStringList{message});
@@ -542,6 +542,62 @@ private slots:
         QCOMPARE(visited, order); // the size box of this profile is disabled, so Tab passes it
         QCOMPARE(unnamed, QStringList());
         QCOMPARE(labelsWithoutBuddy, QStringList());
+    }
+
+    // A profile whose sizes are bounds lists them as such, says so to a screen reader, and takes
+    // a size typed there as a bound too; a frame size typed for an iPhone profile stays a frame.
+    void typedSizeInABoundProfile_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("1080p: a typed size is a bound") << 5 << u"1600*900"_s << u"\u22641600*900"_s;
+        QTest::newRow("1080p: a listed bound") << 5 << u"\u22642560*1440"_s << u"\u22642560*1440"_s;
+        QTest::newRow("custom iPhone: a frame stays a frame") << 4 << u"1600*900"_s << u"1600*900"_s;
+    }
+    void typedSizeInABoundProfile()
+    {
+        QFETCH(int, profile);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        addRows(1, FactoryProfileNames().at(profile));
+        QVERIFY(openSettings([&](TSettingFrm *d) {
+            QVERIFY(d->VresolutionCombox->isEnabled());
+            QCOMPARE(d->VresolutionCombox->accessibleDescription().contains(u"Fits within"_s), profile == 5);
+            QCOMPARE(d->VresolutionCombox->findText(u"\u22641920*1080"_s) >= 0, profile == 5);
+            d->VresolutionCombox->setEditText(typed);
+            d->okBtn->click();
+        }));
+        QCOMPARE(job(0).VideoSize.text(), stored);
+    }
+
+    // Each profile for today's screens through the real window: a phone's portrait clip, stored
+    // sideways, comes out upright in its own shape and size.
+    void todaysProfilesConvertForReal_data()
+    {
+        QTest::addColumn<int>("profile");
+        for (int p = 5; p < FactoryProfileCount; ++p)
+            QTest::newRow(qPrintable(FactoryProfileNames().at(p))) << p;
+    }
+    void todaysProfilesConvertForReal()
+    {
+        QFETCH(int, profile);
+        const QString clip = f.path(u"portrait.mp4"_s);
+        QVERIFY(QFile::copy(TestSupport::fixture(u"sideways_320x240.mp4"_s), clip));
+        f.addFiles({clip});
+        QCOMPARE(f.jobs()->rowCount(), 1);
+        f.select({0});
+        QVERIFY(openSettings([&](TSettingFrm *d) {
+            choose(d->profileComBox, FactoryProfileNames().at(profile));
+            d->okBtn->click();
+        }));
+        QSignalSpy finished(f.form->run(), &ConversionRun::runFinished);
+        f.form->startButton->click();
+        QVERIFY(finished.wait(180000));
+        QVERIFY2(f.jobs()->text(0, JobList::StatusColumn) == "100%"_L1, qPrintable(f.log->text()));
+        QVERIFY(job(0).OutputFile.text().endsWith(OutputExtOf(FactoryProfileNames().at(profile))));
+        const Probe p = ffprobe(job(0).OutputFile);
+        QCOMPARE(QSize(p.width, p.height), QSize(240, 320));
     }
 
     void okConvertsBothRowsForReal()

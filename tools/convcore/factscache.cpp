@@ -69,6 +69,8 @@ QJsonObject streamToJson(const MediaFacts::Stream &s)
         {QStringLiteral("colorSpace"), s.colorSpace},
         {QStringLiteral("colorRange"), s.colorRange},
         {QStringLiteral("pixelFormat"), s.pixelFormat},
+        {QStringLiteral("masteringDisplay"), s.masteringDisplay},
+        {QStringLiteral("contentLight"), s.contentLight},
     };
 }
 
@@ -211,6 +213,8 @@ std::optional<MediaFacts> fromJson(const QByteArray &json)
         s.colorSpace = r.text("colorSpace");
         s.colorRange = r.text("colorRange");
         s.pixelFormat = r.text("pixelFormat");
+        s.masteringDisplay = r.text("masteringDisplay");
+        s.contentLight = r.text("contentLight");
         if (!v.isObject() || !r.ok)
             return std::nullopt;
         facts.streams.append(s);

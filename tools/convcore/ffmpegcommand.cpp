@@ -5,6 +5,8 @@
 #include "outputfile.h"
 #include "protocol.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -77,11 +79,29 @@ bool writesVideo(const OutputFormat &f)
     return f.holdsVideo && !f.image;
 }
 
-// A video whose pictures are written as 4:2:0 whatever the source's: phones play nothing else,
-// and x264 would otherwise keep a 4:4:4 source as it is.
+bool isAv1(const QString &encoder)
+{
+    return encoder == QLatin1String("libsvtav1") || encoder == QLatin1String("libaom-av1");
+}
+
+// A video whose pictures are written as 4:2:0 whatever the source's: phones, TVs and browsers
+// play nothing else, and x264 would otherwise keep a 4:4:4 source as it is. HEVC keeping HDR
+// writes 10 bits.
+QString outputPixelFormat(const LegacyRequest &r, const OutputFormat &f, bool hdrKept)
+{
+    if (!writesVideo(f))
+        return {};
+    const QString encoder = videoEncoder(r, f);
+    if (encoder == QLatin1String("libx265"))
+        return hdrKept ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p");
+    if (f.movFamily || encoder == QLatin1String("libx264") || isAv1(encoder))
+        return QStringLiteral("yuv420p");
+    return {};
+}
+
 bool writesYuv420(const LegacyRequest &r, const OutputFormat &f)
 {
-    return writesVideo(f) && (f.movFamily || videoEncoder(r, f) == QLatin1String("libx264"));
+    return outputPixelFormat(r, f, false) == QLatin1String("yuv420p");
 }
 
 // Subtitles made of text, which an MP4 (as mov_text) or Matroska file can hold; the others are
@@ -167,9 +187,80 @@ QString videoEncoder(const LegacyRequest &r, const OutputFormat &f)
     return r.videoCodec;
 }
 
-EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, const MediaFacts *facts)
+namespace {
+
+bool isHdrTransfer(const QString &transfer)
+{
+    return transfer == QLatin1String("arib-std-b67") || transfer == QLatin1String("smpte2084");
+}
+
+// The picture a bound gives: the input's displayed size less its crop, or before ffmpeg has
+// described the input the most common picture, 1920x1080.
+FittedSize fittedFor(const LegacyRequest &r, const MediaFacts *facts)
+{
+    const MediaFacts::Stream *v = facts ? facts->video() : nullptr;
+    const int w = (v ? v->width : 1920) - r.cropLeft - r.cropRight;
+    const int h = (v ? v->height : 1080) - r.cropTop - r.cropBottom;
+    static const QRegularExpression shape(QStringLiteral("^(\\d{1,5}):(\\d{1,5})$"));
+    const auto m = shape.match(r.aspect);
+    return fitPicture(r.fitLong, r.fitShort, w, h, m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+// A rate of at most 60 frames a second for a bound's today's screens: a faster source keeps
+// every n-th frame, n the smallest that brings it to 60 or under (120 gives 60, 100 gives 50).
+QString cappedFrameRate(const MediaFacts *facts)
+{
+    const MediaFacts::Stream *v = facts ? facts->video() : nullptr;
+    if (!v || v->fps <= 60.5)
+        return {};
+    const int n = int(std::ceil(v->fps / 60.5));
+    return QString::number(v->fps / n, 'f', 3);
+}
+
+// x265's own settings: its log kept to errors, and for HDR10 the source's mastering display and
+// light level (which ffmpeg's libx265 wrapper of this version does not pass on), so a TV maps it
+// as it was graded.
+QString x265Params(const EncodeChoices &c, const MediaFacts *facts)
+{
+    QStringList p{QStringLiteral("log-level=error")};
+    const MediaFacts::Stream *v = facts ? facts->video() : nullptr;
+    if (c.hdrKept && v && v->colorTransfer == QLatin1String("smpte2084")) {
+        p << QStringLiteral("hdr10=1");
+        if (!v->masteringDisplay.isEmpty())
+            p << QStringLiteral("master-display=") + v->masteringDisplay;
+        if (!v->contentLight.isEmpty())
+            p << QStringLiteral("max-cll=") + v->contentLight;
+    }
+    return p.join(QLatin1Char(':'));
+}
+
+} // namespace
+
+LegacyRequest decidedRequest(const LegacyRequest &request, const EncodeChoices &c)
+{
+    LegacyRequest r = request;
+    if (r.fits() && c.fitted.width > 0) {
+        r.width = c.fitted.width;
+        r.height = c.fitted.height;
+    }
+    if (r.frameRate.isEmpty())
+        r.frameRate = c.frameRate;
+    if (c.channels)
+        r.channels = c.channels;
+    return r;
+}
+
+EncodeChoices chooseEncoding(const LegacyRequest &request, const OutputFormat &f, const MediaFacts *facts)
 {
     EncodeChoices c;
+    if (request.fits() && writesVideo(f)) {
+        c.fitted = fittedFor(request, facts);
+        c.frameRate = request.frameRate.isEmpty() ? cappedFrameRate(facts) : QString();
+    }
+    const MediaFacts::Stream *audioIn = facts ? facts->audio() : nullptr;
+    if (request.surroundKept && audioIn && audioIn->channels == 6)
+        c.channels = 6;
+    const LegacyRequest r = decidedRequest(request, c);
     if (r.length && !f.image) {
         // A length one second longer reaches beyond a fraction after the last whole second.
         const double start = r.start.value_or(0);
@@ -181,12 +272,17 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
         const QString encoder = videoEncoder(r, f);
         const VideoOutline outline = outlineOf(r, facts);
         if (encoder == QLatin1String("libx264"))
-            c.video = h264ForPhones(outline);
+            c.video = r.fits() ? h264High(outline) : h264ForPhones(outline);
         else if (encoder == QLatin1String("mpeg4"))
             c.video = mpeg4SimpleProfile(outline);
     }
     if (f.holdsVideo) {
         c.repair = facts ? pictureRepair(*facts) : PictureRepair{QString(kEachFrameDeinterlaced), {}};
+        // HEVC carries HDR as it is, for the screens that show it: no tone map.
+        if (!c.repair.toneMap.isEmpty() && writesVideo(f) && videoEncoder(r, f) == QLatin1String("libx265")) {
+            c.repair.toneMap.clear();
+            c.hdrKept = true;
+        }
         // zimg scales as well as ffmpeg's scaler in about half its time, but it changes no colour
         // system without being told the source's: it is given only what it can size as it is, an
         // HDR picture on its way to the tone map or limited-range 4:2:0 becoming the same. It
@@ -199,6 +295,15 @@ EncodeChoices chooseEncoding(const LegacyRequest &r, const OutputFormat &f, cons
             && even(v->storedWidth) && even(v->storedHeight) && even(r.width) && even(r.height);
         if (facts && writesVideo(f)) // a picture file's colours are plain RGB
             c.colour = colourWritten(*facts, c.repair);
+        if (c.hdrKept) {
+            // HDR is BT.2020 whatever else the source leaves unsaid.
+            if (c.colour.primaries != QLatin1String("bt2020"))
+                c.colour.primaries = QStringLiteral("bt2020");
+            if (!c.colour.matrix.startsWith(QLatin1String("bt2020")))
+                c.colour.matrix = QStringLiteral("bt2020nc");
+        }
+        if (writesVideo(f) && videoEncoder(r, f) == QLatin1String("libx265"))
+            c.x265Params = x265Params(c, facts);
     }
     if (facts && !f.image) {
         const MediaFacts::Stream *audio = facts->audio();
@@ -219,11 +324,6 @@ bool unmarkedFields(const QString &codec)
                                     QStringLiteral("r210"), QStringLiteral("r10k"), QStringLiteral("yuv4"),
                                     QStringLiteral("ayuv"), QStringLiteral("y41p"), QStringLiteral("012v")};
     return codecs.contains(codec);
-}
-
-bool isHdrTransfer(const QString &transfer)
-{
-    return transfer == QLatin1String("arib-std-b67") || transfer == QLatin1String("smpte2084");
 }
 
 } // namespace
@@ -251,17 +351,21 @@ PictureRepair pictureRepair(const MediaFacts &facts)
     // HLG and PQ to BT.709 SDR. Linear light with BT.2408's reference white (203 cd/m2, where
     // HDR cameras put a white wall) as SDR white, so skin and mid-tones keep the level they
     // were graded at; the gamut is brought to BT.709 in linear light. "mobius" is exactly
-    // linear up to 70 % of white and rolls the highlights up to the 1000 cd/m2 HLG peak (also
-    // the usual PQ mastering peak, 4.93 x white) off smoothly, without the darker, greyer
-    // mid-tones of "hable" or "reinhard" (measured on a pattern: mean saturation 75 and 90
-    // against 103 for mobius and 113 for the SDR original). No desaturation: it greys
-    // highlights that BT.709 can show. Then back to BT.709's transfer, 8-bit 4:2:0, limited range.
+    // linear up to 85 % of that white (172 cd/m2) and rolls everything above it up to the
+    // 1000 cd/m2 HLG peak (also the usual PQ mastering peak, 4.93 x white) off smoothly:
+    // reference white lands at 92.6 % of SDR white in linear light (code 227 of 235), 300 cd/m2
+    // at 97.5 %, 400 at 98.7 %. A knee at 70 % left a picture graded at reference white
+    // visibly duller than its SDR original (white at 85.6 %; on a test pattern the 99th
+    // percentile of luma 212 against 219 now and 226 for the original, mean saturation 103
+    // against 105 now and 113); "hable" and "reinhard" grey the mid-tones too (mean saturation
+    // 75 and 90). No desaturation: it greys highlights that BT.709 can show. Then
+    // back to BT.709's transfer, 8-bit 4:2:0, limited range.
     if (isHdrTransfer(v->colorTransfer)
         && (v->colorPrimaries.isEmpty() || v->colorPrimaries == QLatin1String("bt2020"))) {
         const QString matrix = v->colorSpace == QLatin1String("bt2020c") ? v->colorSpace : QStringLiteral("bt2020nc");
         const QString range = v->colorRange == QLatin1String("pc") ? v->colorRange : QStringLiteral("tv");
         repair.toneMap = QStringLiteral("zscale=tin=%1:pin=bt2020:min=%2:rin=%3:t=linear:npl=203:p=bt709,"
-                                        "format=gbrpf32le,tonemap=mobius:param=0.7:desat=0:peak=4.926,"
+                                        "format=gbrpf32le,tonemap=mobius:param=0.85:desat=0:peak=4.926,"
                                         "zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
                              .arg(v->colorTransfer, matrix, range);
     }
@@ -411,9 +515,37 @@ QString videoFilterChain(const LegacyRequest &r, bool keepEven, const PictureRep
 // Pictures up to standard definition's size (720x576) are small.
 constexpr int kSmallPicture = 720 * 576;
 
-QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const EncodeChoices &choices,
+// The speed settings of the encoders for today's screens (a bound): the fastest that stay
+// within 0.005 SSIM of the slow ones at the same bit rate (bench/convcore-screens.sh, 3 s of full
+// HD at the Normal rate). x265 "ultrafast": 0.9966 against 0.9997 for "slow", in a fifth of its
+// time ("veryfast" 0.9983 at 1.7 times ultrafast's). SVT-AV1 preset 10 in the profile's constant
+// rate: 0.9891 against 0.9913 for preset 4, in half its time (preset 12 scored 0.984 at variable
+// rate). x264 "superfast": 0.9958 against 0.9970 for "slow" in a third of its time; "ultrafast"
+// (0.9937) drops CABAC and the deblocking filter and overshot the rate by 11 %.
+QStringList encoderSpeed(const LegacyRequest &r, const QString &encoder)
+{
+    if (encoder == QLatin1String("libx265"))
+        return {QStringLiteral("-preset"), QStringLiteral("ultrafast")};
+    // SVT-AV1 at a bit rate: constant rate with forward prediction only. Its variable rate
+    // spent 30 % over the rate on 2 s clips and still 10 % over on 8 s; this keeps within 3 %,
+    // and at the same real rate scores the same SSIM (0.9885 against 0.9888 at 3.9 Mb/s on
+    // grainy full HD).
+    if (encoder == QLatin1String("libsvtav1") && !r.videoBitRate.isEmpty())
+        return {QStringLiteral("-preset"), QStringLiteral("10"), QStringLiteral("-svtav1-params"),
+                QStringLiteral("rc=2:pred-struct=1")};
+    if (encoder == QLatin1String("libsvtav1"))
+        return {QStringLiteral("-preset"), QStringLiteral("10")};
+    if (encoder == QLatin1String("libaom-av1"))
+        return {QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-row-mt"), QStringLiteral("1")};
+    if (encoder == QLatin1String("libx264") && r.fits())
+        return {QStringLiteral("-preset"), QStringLiteral("superfast")};
+    return {};
+}
+
+QStringList ffmpegArguments(const LegacyRequest &request, const OutputFormat &f, const EncodeChoices &choices,
                             const QString &inputUrl, const QString &inputFormats, const QString &outputUrl)
 {
+    const LegacyRequest r = decidedRequest(request, choices);
     QStringList a{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
                   QStringLiteral("-loglevel"), QStringLiteral("level+info"), QStringLiteral("-nostats"),
                   QStringLiteral("-progress"), QStringLiteral("pipe:1"),
@@ -445,8 +577,10 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             const QString encoder = videoEncoder(r, f);
             if (!encoder.isEmpty())
                 a << QStringLiteral("-c:v") << encoder;
-            if (writesYuv420(r, f))
-                a << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+            const QString pixelFormat = outputPixelFormat(r, f, choices.hdrKept);
+            if (!pixelFormat.isEmpty())
+                a << QStringLiteral("-pix_fmt") << pixelFormat;
+            a << encoderSpeed(r, encoder);
             // A phone-sized picture: x264's "superfast", without sub-pixel refinement or split
             // blocks, stays within 0.0013 of the default preset's SSIM against the ideal picture
             // (0.9888 against 0.9900 at 480x270 from grainy 1080p, 0.9947 against 0.9956 at 640x360
@@ -454,26 +588,49 @@ QStringList ffmpegArguments(const LegacyRequest &r, const OutputFormat &f, const
             // for 20 s of 480x320; "superfast" as it is 1.45 s, "veryfast" 2.3 s), which had been
             // more than decoding the source. It keeps the deblocking filter and adaptive
             // quantisation "ultrafast" drops.
-            if (encoder == QLatin1String("libx264") && r.width > 0 && r.height > 0
+            if (encoder == QLatin1String("libx264") && r.width > 0 && r.height > 0 && !r.fits()
                 && r.width * r.height <= kSmallPicture)
                 a << QStringLiteral("-preset") << QStringLiteral("superfast") << QStringLiteral("-x264-params")
                   << QStringLiteral("subme=0:partitions=none");
             if (!choices.video.profile.isEmpty())
                 a << QStringLiteral("-profile:v") << choices.video.profile << QStringLiteral("-level:v")
                   << choices.video.level;
+            if (encoder == QLatin1String("libx265")) {
+                a << QStringLiteral("-profile:v") << (choices.hdrKept ? QStringLiteral("main10") : QStringLiteral("main"))
+                  << QStringLiteral("-x265-params") << choices.x265Params;
+                // Apple's players, and the phones and TVs that follow them, take HEVC in MP4 only
+                // under this tag.
+                if (f.movFamily)
+                    a << QStringLiteral("-tag:v") << QStringLiteral("hvc1");
+            }
             if (!r.videoBitRate.isEmpty())
                 a << QStringLiteral("-b:v") << r.videoBitRate;
+            // For today's screens x264 and x265 keep to the rate from the first picture on: a
+            // buffer of two seconds' worth, filled at up to one and a half times the rate. Without
+            // it they spend several times the rate on the first pictures of a clip (3.5 Mb/s for
+            // 2.5 asked on 2 s of grainy 720p), and players that stream expect it.
+            if (r.fits() && !r.videoBitRate.isEmpty()
+                && (encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265"))) {
+                const double kbps = outlineOf(r, nullptr).kbps;
+                a << QStringLiteral("-maxrate") << QStringLiteral("%1k").arg(qRound(kbps * 1.5))
+                  << QStringLiteral("-bufsize") << QStringLiteral("%1k").arg(qRound(kbps * 2));
+            }
             else if (r.qscale && takesQuantizer(encoder))
                 a << QStringLiteral("-q:v") << QString::number(*r.qscale);
-            if (!r.frameRate.isEmpty())
-                a << QStringLiteral("-r") << r.frameRate;
+            if (!request.frameRate.isEmpty())
+                a << QStringLiteral("-r") << request.frameRate;
         }
-        a << QStringLiteral("-vf") << videoFilterChain(r, !f.image, choices.repair);
+        // A rate capped for today's screens drops frames by the filter, which ends the video
+        // where the source ends ("-r" would repeat the last frames to fill its own clock).
+        const QString capped = choices.frameRate.isEmpty() || !request.frameRate.isEmpty() || f.image
+            ? QString() : QStringLiteral(",fps=") + choices.frameRate;
+        a << QStringLiteral("-vf") << videoFilterChain(r, !f.image, choices.repair) + capped;
         if (!f.image)
             a << QStringLiteral("-color_primaries") << choices.colour.primaries << QStringLiteral("-color_trc")
               << choices.colour.transfer << QStringLiteral("-colorspace") << choices.colour.matrix
               << QStringLiteral("-color_range") << choices.colour.range;
-        if (!r.aspect.isEmpty())
+        // With a bound the aspect is the shape the picture was given, with square pixels.
+        if (!r.aspect.isEmpty() && !r.fits())
             a << QStringLiteral("-aspect") << r.aspect;
     }
     if (f.holdsAudio && !f.image) {
@@ -553,7 +710,7 @@ QString conflictWithInput(const LegacyRequest &r, const OutputFormat &f, const M
         return QStringLiteral("the crop amounts (top %1, bottom %2, left %3, right %4) are larger than "
                               "the %5x%6 picture")
             .arg(r.cropTop).arg(r.cropBottom).arg(r.cropLeft).arg(r.cropRight).arg(video->width).arg(video->height);
-    if (video && writesVideo(f) && f.movFamily)
+    if (video && writesVideo(f) && f.movFamily && !r.fits())
         return phoneRefusal(videoEncoder(r, f), outlineOf(r, &facts));
     return {};
 }

@@ -49,6 +49,11 @@ struct KeptRecording
 struct EncodeChoices
 {
     std::optional<double> length; // -t; unset: to the end
+    FittedSize fitted;            // the picture a bound (-fit) gives; 0x0 without one
+    QString frameRate;            // a rate the output keeps to where none was asked; empty: the source's
+    int channels = 0;             // the channels written where the request leaves a choice; 0: as asked
+    bool hdrKept = false;         // HDR written as HDR (HEVC): 10-bit, its own transfer
+    QString x265Params;           // what x265 is told beyond ffmpeg's options
     ProfileLevel video;
     PictureRepair repair;
     ColourTags colour;
@@ -75,6 +80,10 @@ EncodeChoices chooseEncoding(const LegacyRequest &request, const OutputFormat &f
 
 // The ffmpeg encoder that writes the video; empty for the container's default.
 QString videoEncoder(const LegacyRequest &request, const OutputFormat &format);
+
+// The request as the input decides it: a bound becomes the size fitted to the picture, and the
+// frame rate and channels the choices settled are asked for.
+LegacyRequest decidedRequest(const LegacyRequest &request, const EncodeChoices &choices);
 
 // The modern ffmpeg argument list for one request. Sizes are ffmpeg expressions and streams are
 // picked by kind, so ffmpeg starts at once and describes the input itself, with no second

@@ -16,6 +16,7 @@ const QStringList kValueOptions = {
     QStringLiteral("-padleft"), QStringLiteral("-padright"),  QStringLiteral("-croptop"),
     QStringLiteral("-cropbottom"), QStringLiteral("-cropleft"), QStringLiteral("-cropright"),
     QStringLiteral("-aspect"),  QStringLiteral("-vol"),       QStringLiteral("-f"),
+    QStringLiteral("-fit"),
 };
 
 constexpr int kMaxDimension = 8192;
@@ -35,10 +36,13 @@ struct CodecWord
 const CodecWord kVideoCodecs[] = {
     {"h264", "libx264"}, {"libx264", "libx264"}, {"mpeg4", "mpeg4"},
     {"xvid", "libxvid"}, {"libxvid", "libxvid"}, {"wmv2", "wmv2"},
+    {"hevc", "libx265"}, {"h265", "libx265"}, {"libx265", "libx265"},
+    {"av1", "libsvtav1"}, {"libsvtav1", "libsvtav1"}, {"libaom-av1", "libaom-av1"},
 };
 const CodecWord kAudioCodecs[] = {
     {"libfaac", "aac"},  {"aac", "aac"},       {"wma", "wmav2"},
     {"wmav2", "wmav2"},  {"mp3", "libmp3lame"}, {"libmp3lame", "libmp3lame"},
+    {"opus", "libopus"}, {"libopus", "libopus"},
 };
 
 template<size_t N>
@@ -158,13 +162,13 @@ ParsedCommand parseLegacyOptions(const QStringList &args)
             r.videoCodec = encoderFor(kVideoCodecs, value);
             if (r.videoCodec.isEmpty())
                 return fail(QStringLiteral("unknown video codec %1 (known: h264, libx264, mpeg4, xvid, "
-                                           "wmv2)").arg(value));
+                                           "wmv2, hevc, libx265, av1, libsvtav1, libaom-av1)").arg(value));
         } else if (word == QLatin1String("-acodec")) {
             r.audioCodecWord = value;
             r.audioCodec = encoderFor(kAudioCodecs, value);
             if (r.audioCodec.isEmpty())
                 return fail(QStringLiteral("unknown audio codec %1 (known: libfaac, aac, wma, wmav2, "
-                                           "mp3, libmp3lame)").arg(value));
+                                           "mp3, libmp3lame, opus, libopus)").arg(value));
         } else if (word == QLatin1String("-b") || word == QLatin1String("-ab")) {
             if (!readBitRate(value, word == QLatin1String("-b") ? &r.videoBitRate : &r.audioBitRate))
                 return fail(QStringLiteral("incorrect bit rate for %1: %2").arg(word, value));
@@ -177,7 +181,10 @@ ParsedCommand parseLegacyOptions(const QStringList &args)
                 return fail(QStringLiteral("incorrect frame rate: %1").arg(value));
             r.frameRate = value;
         } else if (word == QLatin1String("-ac")) {
-            if (!readInt(value, 1, 8, &r.channels))
+            if (value == QLatin1String("2,6")) {
+                r.channels = 2;
+                r.surroundKept = true;
+            } else if (!readInt(value, 1, 8, &r.channels))
                 return fail(QStringLiteral("incorrect channel count: %1").arg(value));
         } else if (word == QLatin1String("-ar")) {
             if (!readInt(value, 1000, 384000, &r.sampleRate))
@@ -204,6 +211,14 @@ ParsedCommand parseLegacyOptions(const QStringList &args)
                 r.width = std::max(2, roundDownToEven(w));
                 r.height = std::max(2, roundDownToEven(h));
             }
+        } else if (word == QLatin1String("-fit")) {
+            static const QRegularExpression re(QStringLiteral("^(\\d{1,5})[*xX](\\d{1,5})$"));
+            const auto m = re.match(value);
+            const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+            if (!m.hasMatch() || w < 2 || h < 2 || w > kMaxDimension || h > kMaxDimension)
+                return fail(QStringLiteral("incorrect picture bound: %1").arg(value));
+            r.fitLong = std::max(w, h);
+            r.fitShort = std::min(w, h);
         } else if (word.startsWith(QLatin1String("-pad")) || word.startsWith(QLatin1String("-crop"))) {
             int amount = 0;
             if (!readInt(value, 0, kMaxDimension, &amount))
@@ -234,6 +249,8 @@ ParsedCommand parseLegacyOptions(const QStringList &args)
         }
     }
 
+    if (r.fits() && (r.width || r.padTop || r.padBottom || r.padLeft || r.padRight))
+        return fail(QStringLiteral("incorrect picture size: -fit is a bound for the picture and goes without -s and bars"));
     if (r.input.isEmpty())
         return fail(QStringLiteral("no input file was given (-i)"));
     if (r.output.isEmpty())

@@ -25,18 +25,23 @@ struct LegacyRequest
     QString audioBitRate;
     QString frameRate;                   // "25", "29.97"
     int channels = 0;                    // 0: keep
+    bool surroundKept = false;           // -ac 2,6: stereo, but six channels (5.1) stay six
     int sampleRate = 0;                  // 0: keep
     std::optional<double> qscale;
     int threads = -1;
 
     int width = 0, height = 0;           // -s, 0: keep the (cropped) source size
+    // -fit: a bound, not a frame. The picture fits within it either way round, keeps its shape
+    // (or the one -aspect gives it), gets no bars and is never made larger than the source.
+    int fitLong = 0, fitShort = 0;
     int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
     int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
-    QString aspect;                      // "16:9", "1.7778"
+    QString aspect;                      // "16:9", "1.7778"; with -fit, the picture's shape
     int volume = 100;                    // percent
     QString format;                      // -f; "image2" asks for a single picture
 
     bool hasCrop() const { return cropTop || cropBottom || cropLeft || cropRight; }
+    bool fits() const { return fitLong > 0; }
 };
 
 struct ParsedCommand

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/error.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/time.h>
 }
@@ -48,7 +49,10 @@ constexpr qsizetype kComplaintLimit = 16 * 1024;
     X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_packet_alloc) X(av_packet_free) X(av_read_frame) \
     X(av_stream_get_side_data) X(av_strerror) \
     X(avcodec_descriptor_get) X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) \
-    X(avformat_open_input)
+    X(avformat_open_input) \
+    X(av_frame_alloc) X(av_frame_free) X(av_frame_get_side_data) X(av_packet_unref) X(avcodec_alloc_context3) \
+    X(avcodec_find_decoder) X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_to_context) \
+    X(avcodec_receive_frame) X(avcodec_send_packet)
 
 struct Libav
 {
@@ -292,6 +296,68 @@ MediaFacts::Stream streamFacts(AVFormatContext *ic, AVStream *st, std::optional<
     return s;
 }
 
+// HDR10's mastering display and light level in x265's notation: chromaticities in 0.00002,
+// luminance in 0.0001 cd/m2.
+QString masteringText(const AVMasteringDisplayMetadata &m)
+{
+    if (!m.has_primaries || !m.has_luminance)
+        return {};
+    const auto c = [](AVRational r) { return qRound64(av_q2d(r) * 50000); };
+    const auto l = [](AVRational r) { return qRound64(av_q2d(r) * 10000); };
+    return QStringLiteral("G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10)")
+        .arg(c(m.display_primaries[1][0])).arg(c(m.display_primaries[1][1]))
+        .arg(c(m.display_primaries[2][0])).arg(c(m.display_primaries[2][1]))
+        .arg(c(m.display_primaries[0][0])).arg(c(m.display_primaries[0][1]))
+        .arg(c(m.white_point[0])).arg(c(m.white_point[1]))
+        .arg(l(m.max_luminance)).arg(l(m.min_luminance));
+}
+
+QString lightText(const AVContentLightMetadata &l)
+{
+    return l.MaxCLL || l.MaxFALL ? QStringLiteral("%1,%2").arg(l.MaxCLL).arg(l.MaxFALL) : QString();
+}
+
+// A PQ stream's mastering display and light level: as the container states them, or else as
+// its first picture does (HEVC and AV1 carry them in the stream), which is decoded for them. At
+// most 64 packets are read; a picture that cannot be decoded leaves them unknown. True when a
+// packet was read.
+bool readHdr10(AVFormatContext *ic, AVStream *st, MediaFacts::Stream &s)
+{
+    size_t size = 0;
+    if (const uint8_t *m = g_av->av_stream_get_side_data(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+        m && size >= sizeof(AVMasteringDisplayMetadata))
+        s.masteringDisplay = masteringText(*reinterpret_cast<const AVMasteringDisplayMetadata *>(m));
+    if (const uint8_t *l = g_av->av_stream_get_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+        l && size >= sizeof(AVContentLightMetadata))
+        s.contentLight = lightText(*reinterpret_cast<const AVContentLightMetadata *>(l));
+    if (!s.masteringDisplay.isEmpty() || !s.contentLight.isEmpty())
+        return false;
+    const AVCodec *decoder = g_av->avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext *dec = decoder ? g_av->avcodec_alloc_context3(decoder) : nullptr;
+    AVPacket *packet = g_av->av_packet_alloc();
+    AVFrame *frame = g_av->av_frame_alloc();
+    bool decoded = false, read = false;
+    if (dec && packet && frame && g_av->avcodec_parameters_to_context(dec, st->codecpar) >= 0
+        && g_av->avcodec_open2(dec, decoder, nullptr) >= 0) {
+        for (int n = 0; n < 64 && !decoded && g_av->av_read_frame(ic, packet) >= 0; ++n) {
+            read = true;
+            if (packet->stream_index == st->index && g_av->avcodec_send_packet(dec, packet) >= 0)
+                decoded = g_av->avcodec_receive_frame(dec, frame) >= 0;
+            g_av->av_packet_unref(packet);
+        }
+    }
+    if (decoded) {
+        if (const AVFrameSideData *m = g_av->av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
+            s.masteringDisplay = masteringText(*reinterpret_cast<const AVMasteringDisplayMetadata *>(m->data));
+        if (const AVFrameSideData *l = g_av->av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
+            s.contentLight = lightText(*reinterpret_cast<const AVContentLightMetadata *>(l->data));
+    }
+    g_av->av_frame_free(&frame);
+    g_av->av_packet_free(&packet);
+    g_av->avcodec_free_context(&dec);
+    return read;
+}
+
 QString unreadableReason(int error)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -377,8 +443,13 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
         if (isRecordingTag(QString::fromUtf8(tag->key)))
             facts.tags.insert(QString::fromUtf8(tag->key), QString::fromUtf8(tag->value));
     // A file whose streams hold not a single packet has nothing to play, whatever its header says.
+    // (The look for HDR10's metadata reads from the start, so it comes first.)
+    bool packetRead = false;
+    for (MediaFacts::Stream &s : facts.streams)
+        if (s.type == QLatin1String("video") && s.colorTransfer == QLatin1String("smpte2084"))
+            packetRead = readHdr10(ic, ic->streams[s.index], s) || packetRead;
     AVPacket *packet = g_av->av_packet_alloc();
-    const bool holdsNothing = packet && g_av->av_read_frame(ic, packet) == AVERROR_EOF;
+    const bool holdsNothing = !packetRead && packet && g_av->av_read_frame(ic, packet) == AVERROR_EOF;
     g_av->av_packet_free(&packet);
     g_av->avformat_close_input(&ic);
     if (reading.signal || reading.timedOut) {

@@ -123,6 +123,16 @@ void MediaFacts::takeExactTagsFrom(const MediaFacts &probed)
         if (exact != probed.tags.cend() && dumpedTagText(*exact) == *it)
             *it = *exact;
     }
+    // HDR10's mastering display and light level come from the probe alone, which looks at the
+    // first picture for them; ffmpeg's description of its input does not state them.
+    for (Stream &s : streams) {
+        for (const Stream &p : probed.streams) {
+            if (p.index == s.index && p.type == s.type && p.colorTransfer == s.colorTransfer) {
+                s.masteringDisplay = p.masteringDisplay;
+                s.contentLight = p.contentLight;
+            }
+        }
+    }
 }
 
 void setDisplayedSize(MediaFacts::Stream &s)

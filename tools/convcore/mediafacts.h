@@ -34,6 +34,11 @@ struct MediaFacts
         QString colorSpace;     // the matrix: "bt709", "bt2020nc", "smpte170m", ...
         QString colorRange;     // "tv" or "pc"
         QString pixelFormat;    // "yuv420p", "yuv420p10le", ...
+        // HDR10's mastering display and light level as x265 takes them
+        // ("G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50)", "1000,400");
+        // empty when the file states none.
+        QString masteringDisplay;
+        QString contentLight;
     };
 
     QString formatName;
@@ -51,7 +56,8 @@ struct MediaFacts
 
     // Tags read from ffmpeg's log lose what its description cannot show (long lines, some
     // control characters); where this description's tag is that shortened form of the probe's,
-    // the probe's exact text is taken.
+    // the probe's exact text is taken. So are HDR10's mastering display and light level, which
+    // only the probe reads.
     void takeExactTagsFrom(const MediaFacts &probed);
 };
 

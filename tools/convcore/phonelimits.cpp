@@ -1,5 +1,6 @@
 #include "phonelimits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,4 +110,44 @@ QString phoneRefusal(const QString &encoder, const VideoOutline &v)
                                   "size or frame rate").arg(sizeText(v), QString::number(v.fps, 'g', 4));
     }
     return {};
+}
+
+ProfileLevel h264High(const VideoOutline &v)
+{
+    bool reached = false;
+    for (const Level &l : kH264Levels) {
+        reached = reached || QLatin1String(l.name) == QLatin1String("3.0");
+        if (reached && holds(l, v, 1.25))
+            return {QStringLiteral("high"), QLatin1String(l.name)};
+    }
+    return {QStringLiteral("high"), QStringLiteral("5.2")};
+}
+
+FittedSize fitPicture(int boundLong, int boundShort, int sourceWidth, int sourceHeight, int shapeW, int shapeH)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0 || boundLong <= 0 || boundShort <= 0)
+        return {};
+    if (boundShort > boundLong)
+        std::swap(boundLong, boundShort);
+    if (shapeW <= 0 || shapeH <= 0) {
+        shapeW = sourceWidth;
+        shapeH = sourceHeight;
+    }
+    const qint64 longSide = std::min(boundLong, std::max(sourceWidth, sourceHeight));
+    const qint64 shortSide = std::min(boundShort, std::min(sourceWidth, sourceHeight));
+    const bool portrait = shapeH > shapeW;
+    const qint64 boxW = portrait ? shortSide : longSide, boxH = portrait ? longSide : shortSide;
+    qint64 w = 0, h = 0;
+    if (boxW * shapeH <= boxH * shapeW) { // as wide as the box
+        w = boxW;
+        h = (2 * boxW * shapeH + shapeW) / (2 * shapeW);
+    } else {
+        h = boxH;
+        w = (2 * boxH * shapeW + shapeH) / (2 * shapeH);
+    }
+    // Even sides for 4:2:0: an odd one goes to the even number nearest it inside the box.
+    const auto even = [](qint64 v, qint64 box) {
+        return int(std::max<qint64>(2, std::min(v + v % 2, box - box % 2)));
+    };
+    return {even(w, boxW), even(h, boxH)};
 }

@@ -32,3 +32,20 @@ ProfileLevel mpeg4SimpleProfile(const VideoOutline &v);
 // Why no iPhone can play this video (ffmpeg encoder name) in an MP4-family file, in plain
 // words; empty when iPhones can.
 QString phoneRefusal(const QString &encoder, const VideoOutline &v);
+
+// H.264 High profile at the lowest level from 3.0 up that holds the picture, frame rate and bit
+// rate: what today's phones, TVs and browsers play. A picture within 1920x1080 at up to 60
+// frames a second keeps to level 4.2 or lower.
+ProfileLevel h264High(const VideoOutline &v);
+
+// The picture written for a bound: the largest picture of the shape asked (shapeW:shapeH; the
+// source's own when either is 0) within the bound turned like that shape (a portrait picture
+// within boundShort x boundLong) and within the source's own long and short side, so it is never
+// made larger. Sides even, at least 2. {0, 0} when the source's size is unknown.
+struct FittedSize
+{
+    int width = 0, height = 0;
+    bool operator==(const FittedSize &) const = default;
+};
+FittedSize fitPicture(int boundLong, int boundShort, int sourceWidth, int sourceHeight, int shapeW = 0,
+                      int shapeH = 0);
