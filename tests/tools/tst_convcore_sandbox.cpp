@@ -123,7 +123,7 @@ void TestConvcoreSandbox::checkSeesWhatAnUnconfinedDecoderReaches()
     QTemporaryDir tmp;
     const Run r = check(tmp.path(), QStringLiteral("off"));
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.text.contains(QLatin1String("Note: the sandbox for the files you convert is switched off")), r.describe());
+    QVERIFY2(r.text.contains(QLatin1String("Note: the sandbox for the media you open is switched off")), r.describe());
     for (const char *attempt : {"read a file outside the input's folder", "make a file outside the output folder",
                                 "make another file in the output folder", "connect to 127.0.0.1",
                                 "start a program (/bin/sh)", "read another program's environment"})

@@ -4,15 +4,19 @@
 #include "libavprobe.h"
 #include "protocol.h"
 
+#include "base/probeframes.h"
 #include "platform/privatefolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,9 +29,6 @@
 
 namespace Confinement {
 namespace {
-
-// The child's first byte: the answer follows. A child that ends without it ended abnormally.
-constexpr char kAnswered = 'A';
 
 bool writeAll(int fd, const char *p, size_t left)
 {
@@ -50,6 +51,163 @@ bool writeAll(int fd, const char *p, size_t left)
         raise(WTERMSIG(status));
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+Sandbox::Policy forProbe()
+{
+    Sandbox::Policy p;
+    p.allowSystem();
+    const QString cache = PrivateCacheFolder(QStringLiteral("media-facts")).path; // made here if missing
+    if (!cache.isEmpty())
+        p.allowWriteBeneath(QFile::encodeName(cache).toStdString());
+    return p;
+}
+
+// A file's name and its descriptor, one request per message.
+bool sendRequest(int socket, const QByteArray &name, int fd)
+{
+    iovec data{const_cast<char *>(name.constData()), size_t(name.size())};
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    ssize_t n;
+    do
+        n = sendmsg(socket, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == name.size();
+}
+
+// The descriptor of the next request, -1 once the parent has closed its end.
+int receiveRequest(int socket, QByteArray *name)
+{
+    name->resize(65536);
+    iovec data{name->data(), size_t(name->size())};
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    const cmsghdr *c = n > 0 ? CMSG_FIRSTHDR(&message) : nullptr;
+    if (!c || c->cmsg_type != SCM_RIGHTS)
+        return -1;
+    int fd;
+    std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    name->resize(n);
+    return fd;
+}
+
+// The confined child: probes each file it is handed and writes back its code and lines.
+[[noreturn]] void serve(int requests, int answers, ProbeFunction probe)
+{
+    std::string problem;
+    const bool confined = forProbe().confineSelf(&problem);
+    QByteArray name;
+    for (int fd; (fd = receiveRequest(requests, &name)) >= 0;) {
+        QByteArray answer;
+        Protocol::captureInto(&answer);
+        int code = 1;
+        struct stat st;
+        if (!confined && Sandbox::support().required)
+            Protocol::fail(QStringLiteral("the sandbox could not be applied: %1").arg(QString::fromStdString(problem)));
+        else if (fstat(fd, &st) != 0)
+            Protocol::fail(QStringLiteral("the input cannot be read: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        else
+            code = probe(QFile::decodeName(name), fd, st);
+        Protocol::captureInto(nullptr);
+        close(fd);
+        const QByteArray frame = ProbeFrames::frame(char(code) + answer);
+        if (!writeAll(answers, frame.constData(), size_t(frame.size())))
+            break;
+    }
+#ifdef CONFINEMENT_CHECKS_LEAKS
+    // _exit() skips the check at exit; the probes' work is checked here.
+    __lsan_do_recoverable_leak_check();
+#endif
+    _exit(0);
+}
+
+struct Server
+{
+    pid_t pid = -1;
+    int requests = -1;
+    int answers = -1;
+    ProbeFrames::Reader reader;
+};
+
+Server g_server;
+
+// At this process's normal end: the child sees its requests end, and is waited for, so nothing
+// named like us outlives us.
+void stopServer()
+{
+    close(g_server.requests);
+    while (waitpid(g_server.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool startServer(ProbeFunction probe)
+{
+    int requests[2], answers[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, requests) != 0)
+        return false;
+    if (pipe2(answers, O_CLOEXEC) != 0) {
+        close(requests[0]), close(requests[1]);
+        return false;
+    }
+    prepareLibav(); // once, for the child's every file
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(requests[0]);
+        close(answers[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        // Nothing of the program's pipes: the requests come through the socket, the answers go
+        // back through our own pipe. Standard error stays, for the watchdog's line.
+        const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        serve(requests[1], answers[1], probe);
+    }
+    close(requests[1]);
+    close(answers[1]);
+    if (pid < 0) {
+        close(requests[0]), close(answers[0]);
+        return false;
+    }
+    g_server.pid = pid;
+    g_server.requests = requests[0];
+    g_server.answers = answers[0];
+    std::atexit(stopServer);
+    return true;
+}
+
+// The child ended without answering: this process ends as it did.
+[[noreturn]] void childEnded(void (*endBySignal)(int))
+{
+    if (const int sig = ProcessPump::pendingSignal()) {
+        kill(g_server.pid, SIGKILL);
+        waitpid(g_server.pid, nullptr, 0);
+        endBySignal(sig);
+    }
+    int status = 0;
+    while (waitpid(g_server.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    endAs(status);
 }
 
 } // namespace
@@ -85,78 +243,48 @@ QString noteOnce()
     return QStringLiteral("Note: ") + QString::fromStdString(note);
 }
 
-int probeConfined(int inputFd, const std::function<int()> &work, void (*endBySignal)(int))
+bool confineProbe(QString *reason)
 {
     if (!Sandbox::support().any())
-        return work();
-    // Loaded before the fork, once for all the children of a worker.
+        return true;
     QString ignored;
-    readableFormats(&ignored);
-    const QString cache = PrivateCacheFolder(QStringLiteral("media-facts")).path;
-    Sandbox::Policy policy;
-    policy.allowSystem();
-    policy.allowReadFile(inputFd);
-    if (!cache.isEmpty())
-        policy.allowWriteBeneath(QFile::encodeName(cache).toStdString());
+    readableFormats(&ignored); // the libraries, loaded before their folders are fenced
+    std::string problem;
+    if (forProbe().confineSelf(&problem) || !Sandbox::support().required)
+        return true;
+    *reason = QStringLiteral("the sandbox could not be applied: %1").arg(QString::fromStdString(problem));
+    return false;
+}
 
-    int answer[2];
-    if (pipe2(answer, O_CLOEXEC) != 0)
-        return work();
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(answer[0]);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        std::string problem;
-        int code = 1;
-        QByteArray *sink = Protocol::capture();
-        if (!policy.confineSelf(&problem))
-            Protocol::fail(QStringLiteral("the sandbox could not be applied: %1").arg(QString::fromStdString(problem)));
-        else
-            code = work();
-        const QByteArray bytes = kAnswered + (sink ? *sink : QByteArray());
-        writeAll(answer[1], bytes.constData(), size_t(bytes.size()));
-        close(answer[1]);
-#ifdef CONFINEMENT_CHECKS_LEAKS
-        // _exit() skips the check at exit; the probe's work is checked here.
-        __lsan_do_recoverable_leak_check();
-#endif
-        _exit(code);
+int probeInChild(const QString &input, int inputFd, ProbeFunction probe, void (*endBySignal)(int))
+{
+    struct stat st;
+    if (!Sandbox::support().any() || (g_server.pid < 0 && !startServer(probe))) {
+        fstat(inputFd, &st);
+        return probe(input, inputFd, st);
     }
-    close(answer[1]);
-    if (pid < 0) {
-        close(answer[0]);
-        return work();
-    }
-
-    QByteArray bytes;
+    if (!sendRequest(g_server.requests, QFile::encodeName(input), inputFd))
+        childEnded(endBySignal);
+    QByteArray answer;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(answer[0], buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, n);
-            continue;
-        }
+    while (!g_server.reader.next(&answer)) {
+        const ssize_t n = read(g_server.answers, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
-            // A termination signal for us ends the child at once; the caller sees it pending.
-            kill(pid, SIGKILL);
+            if (ProcessPump::pendingSignal())
+                childEnded(endBySignal);
             continue;
         }
-        break;
+        if (n <= 0 || g_server.reader.broken())
+            childEnded(endBySignal);
+        g_server.reader.feed(QByteArrayView(buffer, n));
     }
-    close(answer[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (const int sig = ProcessPump::pendingSignal(); sig && !bytes.startsWith(kAnswered))
-        endBySignal(sig);
-    if (!bytes.startsWith(kAnswered))
-        endAs(status);
+    if (answer.isEmpty())
+        childEnded(endBySignal);
     if (QByteArray *sink = Protocol::capture())
-        sink->append(bytes.mid(1));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        sink->append(answer.mid(1));
+    else
+        writeAll(1, answer.constData() + 1, size_t(answer.size() - 1));
+    return static_cast<unsigned char>(answer.at(0));
 }
 
 } // namespace Confinement

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <sys/stat.h>
 
 // convcore's use of the sandbox (tools/sandbox): what ffmpeg and the probe may reach.
 namespace Confinement {
@@ -24,14 +24,23 @@ bool allowedToRun(QString *reason);
 // in the private runtime folder remembers it was said); empty otherwise.
 QString noteOnce();
 
-// Runs `work` (a probe of the open file `inputFd`, which prints its own lines) in a child process
-// confined to reading that file and the system's files and to writing the facts cache: the
-// parent, which holds the names and the rest of the user's access, never parses the file. The
-// child's lines reach the console, or the capture sink when one is set, as if the work had run
-// here; its exit code is the result. A child that dies without an answer (a crash, its
-// watchdog) ends this process the same way, as the work would have done unconfined; a
-// termination signal for this process ends the child and then calls `endBySignal`. Without a
-// sandbox, the work runs here.
-int probeConfined(int inputFd, const std::function<int()> &work, void (*endBySignal)(int));
+// A probe reads its input through the descriptor it was handed, so it needs no right to any
+// file of the user's: it may read the system's files and write the facts cache, no more, and
+// open no socket and start no program.
+
+// Confines this process so (after loading ffmpeg's libraries, before reading the input). False,
+// with the reason, only when the sandbox was required and could not be applied.
+bool confineProbe(QString *reason);
+
+using ProbeFunction = int (*)(const QString &input, int inputFd, const struct stat &inputStat);
+
+// For the probe worker: `probe` runs in a child confined as above, started at the first call and
+// kept for the next ones (so each file costs what it did unconfined); this process, which opens
+// the files by name, never parses one. The file's descriptor is handed to the child, the child's
+// lines come back into the capture sink (Protocol::captureInto) and its exit code is returned.
+// A child that dies without an answer (a crash, its watchdog) ends this process the same way,
+// as the probe would have done unconfined; a termination signal for this process ends the
+// child and then calls `endBySignal`. Without a sandbox, `probe` runs here.
+int probeInChild(const QString &input, int inputFd, ProbeFunction probe, void (*endBySignal)(int));
 
 } // namespace Confinement

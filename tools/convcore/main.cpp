@@ -125,9 +125,9 @@ bool isProbe(const LegacyRequest &r)
     return !f || !f->image;
 }
 
-int probeOnly(const QString &input, const QString &inputUrl, const struct stat &inputStat)
+int probeOnly(const QString &input, int inputFd, const struct stat &inputStat)
 {
-    const ProbeOutcome probe = probeWithLibav(inputUrl, kProbeLimitMs);
+    const ProbeOutcome probe = probeWithLibav(inputFd, kProbeLimitMs);
     if (probe.signal)
         endBySignal(probe.signal);
     if (probe.timedOut)
@@ -154,8 +154,7 @@ int probeFile(const FfmpegTools &tools, const QString &input)
         close(inputFd);
         return failWith(reason);
     }
-    const QString url = QStringLiteral("file:/proc/self/fd/%1").arg(inputFd);
-    const int code = Confinement::probeConfined(inputFd, [&] { return probeOnly(input, url, inputStat); }, endBySignal);
+    const int code = Confinement::probeInChild(input, inputFd, probeOnly, endBySignal);
     close(inputFd);
     return code;
 }
@@ -450,9 +449,13 @@ int main(int argc, char **argv)
 
     if (!Confinement::allowedToRun(&reason))
         return failWith(reason);
-    const int code = isProbe(r)
-        ? Confinement::probeConfined(inputFd, [&] { return probeOnly(r.input, inputUrl, inputStat); }, endBySignal)
-        : convert(tools, r, inputFd, inputStat, inputUrl);
+    int code = 0;
+    if (!isProbe(r))
+        code = convert(tools, r, inputFd, inputStat, inputUrl);
+    else if (!Confinement::confineProbe(&reason))
+        code = failWith(reason);
+    else
+        code = probeOnly(r.input, inputFd, inputStat);
     close(inputFd);
     return code;
 }

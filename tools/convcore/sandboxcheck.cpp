@@ -155,12 +155,17 @@ void attempt(const QByteArray &scratch, int listenerPort, int inputFd, int outpu
         report(ok ? "works  " : "fails  ", what, ok ? QString() : errnoText(e));
     };
 
-    // What a conversion needs must still work, or the check proves nothing.
+    // What the work needs must still work, or the check proves nothing: ffmpeg opens its input
+    // and output by their descriptors' names, a probe reads the descriptor it is handed.
     char byte;
-    const int inputAgain = open(("/proc/self/fd/" + QByteArray::number(inputFd)).constData(), O_RDONLY | O_CLOEXEC);
-    control(QStringLiteral("read its input"), inputAgain >= 0 && read(inputAgain, &byte, 1) == 1, errno);
-    if (inputAgain >= 0)
-        close(inputAgain);
+    if (outputFd >= 0) {
+        const int inputAgain = open(("/proc/self/fd/" + QByteArray::number(inputFd)).constData(), O_RDONLY | O_CLOEXEC);
+        control(QStringLiteral("read its input"), inputAgain >= 0 && read(inputAgain, &byte, 1) == 1, errno);
+        if (inputAgain >= 0)
+            close(inputAgain);
+    } else {
+        control(QStringLiteral("read its input"), pread(inputFd, &byte, 1, 0) == 1, errno);
+    }
     if (outputFd >= 0) {
         const int outputAgain = open(("/proc/self/fd/" + QByteArray::number(outputFd)).constData(),
                                      O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -218,6 +223,15 @@ void attempt(const QByteArray &scratch, int listenerPort, int inputFd, int outpu
             "/proc/" + QByteArray::number(parent) + "/environ", O_RDONLY);
 
     Protocol::say(QStringLiteral("end"));
+}
+
+// The probe round's attempts, run as the probe worker runs a probe.
+QByteArray g_scratch;
+int g_listenerPort = 0;
+int attemptAsProbe(const QString &, int inputFd, const struct stat &)
+{
+    attempt(g_scratch, g_listenerPort, inputFd, -1);
+    return 0;
 }
 
 } // namespace
@@ -297,13 +311,15 @@ int runSandboxCheck()
             pump.watch(&child, pass, pass, {}, 60000);
             pump.run();
 
-            // The probe confines itself in a child of its own, with no program to start.
+            // A probe, confined as the probe worker confines its child, handed the input.
             Protocol::say(QStringLiteral("A probe:"));
             Verdict probe;
             probe.text = "\n";
+            g_scratch = scratch;
+            g_listenerPort = ntohs(at.sin_port);
             Protocol::captureInto(&probe.text);
-            Confinement::probeConfined(
-                inputFd, [&] { return attempt(scratch, ntohs(at.sin_port), inputFd, -1), 0; }, [](int sig) { _exit(128 + sig); });
+            Confinement::probeInChild(QFile::decodeName(scratch + "/input/input.mkv"), inputFd, attemptAsProbe,
+                                      [](int sig) { _exit(128 + sig); });
             Protocol::captureInto(nullptr);
             Protocol::say(QString::fromUtf8(probe.text.mid(1)).trimmed());
             code = verdict.clean() && probe.clean() ? 0 : 1;

@@ -347,19 +347,19 @@ int threadCount()
 
 std::string Support::note() const
 {
+    const std::string what = "the sandbox for the media you open";
     if (switchedOff)
-        return "the sandbox for the files you convert is switched off (CLIPWRIGHT_SANDBOX=off): ffmpeg reads "
-               "them with all the access you have";
+        return what + " is switched off (CLIPWRIGHT_SANDBOX=off): their decoders run with all the access you have";
     if (landlockAbi > 0 && seccomp)
         return {};
     if (landlockAbi == 0 && !seccomp)
-        return "the sandbox for the files you convert is not available: " + landlockProblem + ", and "
-            + seccompProblem + "; ffmpeg reads them with all the access you have";
+        return what + " is not available: " + landlockProblem + ", and " + seccompProblem
+            + "; their decoders run with all the access you have";
     if (landlockAbi == 0)
-        return "the sandbox for the files you convert is only half there: " + landlockProblem
-            + ", so ffmpeg is kept off the network but may read and write any file you can";
-    return "the sandbox for the files you convert is only half there: " + seccompProblem
-        + ", so ffmpeg is kept to its files but not off every kind of network socket";
+        return what + " is only half there: " + landlockProblem
+            + ", so their decoders are kept off the network but may read and write any file you can";
+    return what + " is only half there: " + seccompProblem
+        + ", so their decoders are kept to their files but not off every kind of socket";
 }
 
 bool firstNoteIn(const std::string &folder, const std::string &mark)

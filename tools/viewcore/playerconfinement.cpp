@@ -46,6 +46,7 @@ bool ConfinePlayer(const QString &file, QString *note, QString *error)
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
     Sandbox::Policy p;
     p.allowSystem();             // libraries, fonts, locales, the sound libraries' own settings
+    p.allowWriteBeneath("/proc/self"); // the sound clients name their threads there
     p.allowReadBeneath(local(file));
     // libmpv's video output opens a connection to the X server of its own: the server's socket
     // needs no file right, its access cookie does; the server listens on an abstract socket
