@@ -63,16 +63,27 @@ Sandbox::Policy forProbe()
     return p;
 }
 
+// A request's message: a file's name, and room for one descriptor.
+struct Request
+{
+    iovec data;
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+
+    Request(char *name, size_t size) : data{name, size}
+    {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+};
+
 // A file's name and its descriptor, one request per message.
 bool sendRequest(int socket, const QByteArray &name, int fd)
 {
-    iovec data{const_cast<char *>(name.constData()), size_t(name.size())};
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    Request r(const_cast<char *>(name.constData()), size_t(name.size()));
+    msghdr &message = r.message;
     cmsghdr *c = CMSG_FIRSTHDR(&message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
@@ -89,13 +100,8 @@ bool sendRequest(int socket, const QByteArray &name, int fd)
 int receiveRequest(int socket, QByteArray *name)
 {
     name->resize(65536);
-    iovec data{name->data(), size_t(name->size())};
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    Request r(name->data(), size_t(name->size()));
+    msghdr &message = r.message;
     ssize_t n;
     do
         n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
