@@ -394,11 +394,19 @@ void Policy::allowSystem()
         for (const std::string &path : pathsIn(std::getenv(name), name[3] == 'P' ? ": " : ":"))
             add(path, -1, kRead);
 #ifdef SANDBOX_SANITIZED
-    // Our own sanitizer writes its reports where its options say.
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        for (const std::string &option : pathsIn(std::getenv(name), ":"))
+    // Our own sanitizer reads its suppressions and writes its reports where its options say.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const std::string options = std::getenv(name) ? std::getenv(name) : "";
+        for (size_t start = 0; start < options.size();) {
+            const size_t end = std::min(options.find(':', start), options.size());
+            const std::string option = options.substr(start, end - start);
+            if (option.rfind("suppressions=/", 0) == 0)
+                add(option.substr(13), -1, kRead);
             if (option.rfind("log_path=/", 0) == 0)
                 add(option.substr(9, option.rfind('/') - 9), -1, kRead | kWriteFile | kTruncate | kMakeReg);
+            start = end + 1;
+        }
+    }
 #endif
     add("/proc/self", -1, kRead);                  // opened in the confined process: its own
     add("/sys/devices/system/cpu", -1, kRead);     // how many processors there are

@@ -54,14 +54,14 @@ bool ConfinePlayer(const QString &file, QString *note, QString *error)
     p.localSockets = true;
     p.abstractSockets = true;
     p.allowReadBeneath(local(qEnvironmentVariable("XAUTHORITY", home + QStringLiteral("/.Xauthority"))));
-    // Sound: PipeWire's and PulseAudio's clients read their settings and the server's cookie,
-    // and may share memory through /dev/shm; ALSA opens the devices and reads ~/.asoundrc.
+    // Sound: PipeWire's and PulseAudio's clients read their settings and the server's cookie
+    // (they share memory with the server through memory files of their own, no path needed);
+    // ALSA opens the devices and reads ~/.asoundrc.
     for (const QString &path : {config + QStringLiteral("/pulse"), config + QStringLiteral("/pipewire"),
                                 runtime.isEmpty() ? QString() : runtime + QStringLiteral("/pulse"),
                                 home + QStringLiteral("/.asoundrc"), home + QStringLiteral("/.pulse-cookie")})
         if (!path.isEmpty())
             p.allowReadBeneath(local(path));
-    p.allowWriteBeneath("/dev/shm");
     p.allowDeviceBeneath("/dev/snd");
     // Subtitles are drawn with the fonts fontconfig finds, the user's own included.
     for (const QString &path : {home + QStringLiteral("/.fonts"), home + QStringLiteral("/.local/share/fonts"),
