@@ -99,10 +99,10 @@ private slots:
 
 void TestConvcoreSandbox::checkRefusesEveryAttempt()
 {
+    if (!SandboxOffered())
+        QSKIP("this kernel does not offer both parts of the sandbox");
     QTemporaryDir tmp;
     const Run r = check(tmp.path(), QString());
-    if (r.text.contains(QLatin1String("is not available")))
-        QSKIP("this kernel offers no sandbox");
     QVERIFY2(r.succeeded(), r.describe());
     QVERIFY2(!r.text.contains(QLatin1String("allowed")), r.describe());
     // Both rounds: a conversion's ffmpeg, then a probe, each still able to do its work.
@@ -137,21 +137,26 @@ void TestConvcoreSandbox::checkSeesWhatAnUnconfinedDecoderReaches()
 void TestConvcoreSandbox::encoderRunsConfined_data()
 {
     QTest::addColumn<QString>("sandbox");
-    QTest::addColumn<QByteArray>("seccomp");
+    QTest::addColumn<QByteArray>("seccomp"); // empty: as this test's own process
     QTest::addColumn<QByteArray>("noNewPrivileges");
     QTest::newRow("on") << QString() << QByteArray("2") << QByteArray("1");
-    QTest::newRow("switched off") << QStringLiteral("off") << QByteArray("0") << QByteArray("0");
+    QTest::newRow("switched off") << QStringLiteral("off") << QByteArray() << QByteArray();
 }
 
 // The ffmpeg of a real conversion carries the filter (seccomp mode 2) and may gain no privilege;
-// Landlock, which leaves no mark in /proc, is applied in the same step just before it.
+// Landlock, which leaves no mark in /proc, is applied in the same step just before it. Switched
+// off, ffmpeg runs as this test does (which a container may already filter).
 void TestConvcoreSandbox::encoderRunsConfined()
 {
     QFETCH(QString, sandbox);
     QFETCH(QByteArray, seccomp);
     QFETCH(QByteArray, noNewPrivileges);
     if (sandbox.isEmpty() && !SandboxOffered())
-        QSKIP("this kernel offers no sandbox");
+        QSKIP("this kernel does not offer both parts of the sandbox");
+    if (seccomp.isEmpty()) {
+        seccomp = statusField(QCoreApplication::applicationPid(), "Seccomp");
+        noNewPrivileges = statusField(QCoreApplication::applicationPid(), "NoNewPrivs");
+    }
     QTemporaryDir dir;
     QProcess p;
     p.setProcessEnvironment(sandboxSetTo(sandbox.isEmpty() ? QStringLiteral("required") : sandbox));
