@@ -4,7 +4,9 @@
 # (CLIPWRIGHT_SANDBOX=off, which runs as before it existed), one run of each in turn so both see
 # the same load: a conversion (720p H.264 into 640x360), a snapshot, one probe as a file
 # is added, and a probe worker taking 200 files (each probed in a confined child of its own).
-# Prints the medians and their ratios (goal: within 1.02).
+# Prints the medians and their ratios (goal: within 1.02). CPU time is the figure to read on a
+# busy machine: the wall time of the run taken first of each pair (here the sandboxed one) was
+# the longer on this machine whatever it ran.
 # Usage: bench/sandbox-cost.sh [build-dir]   (RUNS=10 by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
