@@ -20,11 +20,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace ConvcoreTest {
 
 // The built tool and its settings, copied into a private folder under a name of their own:
 // ending "convcore" by name is what the program does at exit, so other tests running beside
 // these end every process called convcore of this user. The copy is the same binary.
+// Whether this kernel offers the tools' sandbox: Landlock and seccomp filters.
+inline bool SandboxOffered()
+{
+    return syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) > 0 && prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
+}
+
+// Where it does, every convcore these tests start must apply it: a conversion or probe that could
+// not is then an error, not one that quietly ran unconfined.
+inline const bool kSandboxRequired = SandboxOffered() && qputenv("CLIPWRIGHT_SANDBOX", "required");
+
 inline QString tool()
 {
     static QTemporaryDir folder;

@@ -119,6 +119,9 @@ void TestConvcoreFactsCache::firstRunRight()
     QFile::remove(startLog);
 
     const QString output = dir.filePath(QStringLiteral("out.mp4"));
+    // The stand-in writes its log beside the output, which the sandbox rightly refuses ffmpeg:
+    // the conversion runs without it (the probe above ran in it and still kept its facts).
+    env.insert(QStringLiteral("CLIPWRIGHT_SANDBOX"), QStringLiteral("off"));
     const Run run = runProgram(tool(), QStringList{accessWord()} + conversion(source,
         QStringLiteral("-ss 00:00:00 -t 00:00:01 -vcodec libx264 -b 768k -acodec libfaac -ac 2 -ar 44100 -ab 128k "
                        "-s 480*320"), output), 120000, env);

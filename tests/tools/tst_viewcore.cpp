@@ -201,6 +201,13 @@ void TestViewcore::playsAndPauses()
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isShown(window), 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(m_x.managedWindows().contains(window), "the window is not a top-level window of its own", 2000);
     QCOMPARE(processName(m_player.processId()), kPlayerName);
+    // It plays confined: its system-call filter is on (Landlock, applied in the same step, leaves
+    // no mark in /proc).
+    if (ConvcoreTest::SandboxOffered()) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_player.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        QVERIFY(status.readAll().contains("\nSeccomp:\t2\n"));
+    }
 
     QVERIFY2(pictureSettles(window, true), "the picture does not move while playing");
     m_x.sendKey(window, 'p');

@@ -1,5 +1,7 @@
 #include "childprocess.h"
 
+#include "sandbox.h"
+
 #include <QElapsedTimer>
 
 #include <cerrno>
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Marks a report from the child that its confinement failed, not its exec.
+constexpr int kSandboxFailure = 1 << 20;
 
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_pendingSignal = 0;
@@ -47,7 +52,7 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::start(const QString &program, const QStringList &args,
-                         const std::vector<int> &inheritedFds, QString *error)
+                         const std::vector<int> &inheritedFds, QString *error, Sandbox::Policy *sandbox)
 {
     // Everything the child needs is prepared before fork: it only calls async-signal-safe code.
     std::vector<std::string> storage;
@@ -58,6 +63,11 @@ bool ChildProcess::start(const QString &program, const QStringList &args,
     for (std::string &s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    if (sandbox) {
+        std::string problem;
+        if (!sandbox->prepare(argv[0], &problem))
+            return *error = QStringLiteral("the sandbox could not be prepared: %1").arg(QString::fromStdString(problem)), false;
+    }
 
     int out[2], err[2], report[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -91,6 +101,14 @@ bool ChildProcess::start(const QString &program, const QStringList &args,
         dup2(err[1], 2);
         for (int fd : inheritedFds)
             fcntl(fd, F_SETFD, 0);
+        // Confined last, so that only the program itself runs inside.
+        if (sandbox) {
+            if (const int failed = sandbox->apply()) {
+                const int e = kSandboxFailure | failed;
+                [[maybe_unused]] const ssize_t n = write(report[1], &e, sizeof e);
+                _exit(127);
+            }
+        }
         execv(argv[0], argv.data());
         const int e = errno;
         [[maybe_unused]] const ssize_t n = write(report[1], &e, sizeof e);
@@ -117,7 +135,9 @@ bool ChildProcess::start(const QString &program, const QStringList &args,
     if (got > 0) {
         waitpid(pid, nullptr, 0);
         close(out[0]), close(err[0]);
-        *error = QString::fromLocal8Bit(strerror(execErrno));
+        *error = execErrno & kSandboxFailure
+            ? QStringLiteral("the sandbox could not be applied: %1").arg(QString::fromLocal8Bit(strerror(execErrno & ~kSandboxFailure)))
+            : QString::fromLocal8Bit(strerror(execErrno));
         return false;
     }
     m_pid = pid;

@@ -8,6 +8,10 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace Sandbox {
+class Policy;
+}
+
 // A helper program (ffmpeg) started by argument list, never through a shell. It dies
 // with convcore: the kernel kills it when we end, whatever ends us (SIGKILL included).
 class ChildProcess
@@ -19,9 +23,10 @@ public:
     ~ChildProcess();
 
     // inheritedFds stay open in the child under the same numbers, so it can open
-    // /proc/self/fd/N; every other descriptor of ours is closed on exec.
+    // /proc/self/fd/N; every other descriptor of ours is closed on exec. A sandbox given is
+    // applied in the child just before the exec.
     bool start(const QString &program, const QStringList &args, const std::vector<int> &inheritedFds,
-               QString *error);
+               QString *error, Sandbox::Policy *sandbox = nullptr);
     void kill();   // SIGKILL and reap; harmless when it has already ended
 
     pid_t pid() const { return m_pid; }

@@ -14,6 +14,9 @@ extern "C" {
 
 #include <QByteArray>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
@@ -49,10 +52,10 @@ constexpr qsizetype kComplaintLimit = 16 * 1024;
     X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_packet_alloc) X(av_packet_free) X(av_read_frame) \
     X(av_stream_get_side_data) X(av_strerror) \
     X(avcodec_descriptor_get) X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) \
-    X(avformat_open_input) \
-    X(av_frame_alloc) X(av_frame_free) X(av_frame_get_side_data) X(av_packet_unref) X(avcodec_alloc_context3) \
-    X(avcodec_find_decoder) X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_to_context) \
-    X(avcodec_receive_frame) X(avcodec_send_packet)
+    X(avformat_open_input) X(av_codec_iterate) X(avcodec_find_decoder_by_name) X(avcodec_alloc_context3) \
+    X(avcodec_open2) X(avcodec_free_context) X(avio_alloc_context) X(avio_context_free) X(av_malloc) X(av_freep) \
+    X(av_frame_alloc) X(av_frame_free) X(av_frame_get_side_data) X(av_packet_unref) X(avcodec_find_decoder) \
+    X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)
 
 struct Libav
 {
@@ -113,12 +116,11 @@ void keepErrors(void *avcl, int level, const char *fmt, va_list vl)
 
 struct Reading
 {
-    std::string url;
-    bool inputOpened = false;
+    int fd = -1;
+    int64_t position = 0;
     int64_t deadline = 0; // g_av->av_gettime_relative() microseconds
     bool timedOut = false;
     int signal = 0;
-    int (*defaultOpen)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) = nullptr;
 };
 
 int interrupted(void *opaque)
@@ -136,15 +138,51 @@ int interrupted(void *opaque)
 }
 
 // Demuxers open further files on their own (playlists, references to other files, image
-// sequences). A probe opens the one input it was given, once, to read, and nothing else.
-int openOnlyTheInput(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+// sequences). A probe reads the one input it was given and opens nothing.
+int openNothing(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
 {
-    auto *r = static_cast<Reading *>(s->opaque);
-    if (r->inputOpened || !url || r->url != url || (flags & AVIO_FLAG_WRITE))
-        return AVERROR(EPERM);
-    r->inputOpened = true;
-    return r->defaultOpen(s, pb, url, flags, options);
+    return AVERROR(EPERM);
 }
+
+// The input, read from its descriptor at our own position.
+int readInput(void *opaque, uint8_t *buffer, int size)
+{
+    auto *r = static_cast<Reading *>(opaque);
+    ssize_t n;
+    do
+        n = pread(r->fd, buffer, size_t(size), off_t(r->position));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return AVERROR(errno);
+    if (n == 0)
+        return AVERROR_EOF;
+    r->position += n;
+    return int(n);
+}
+
+int64_t seekInput(void *opaque, int64_t offset, int whence)
+{
+    auto *r = static_cast<Reading *>(opaque);
+    struct stat st;
+    if (whence & AVSEEK_SIZE)
+        return fstat(r->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: break;
+    case SEEK_CUR: offset += r->position; break;
+    case SEEK_END:
+        if (fstat(r->fd, &st) != 0)
+            return AVERROR(errno);
+        offset += st.st_size;
+        break;
+    default: return AVERROR(EINVAL);
+    }
+    if (offset < 0)
+        return AVERROR(EINVAL);
+    return r->position = offset;
+}
+
+// The size of the reads from the input: a file protocol's own.
+constexpr int kReadSize = 32768;
 
 // Demuxers that read other files or addresses named inside the input (manifests, playlists,
 // lists of files), some of them without asking io_open. A file that is one of these is not
@@ -373,7 +411,7 @@ QString unreadableReason(int error)
 
 } // namespace
 
-ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
+ProbeOutcome probeWithLibav(int inputFd, int timeLimitMs)
 {
     ProbeOutcome out;
     g_av = loadLibav(&out.reason);
@@ -390,7 +428,7 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
     const Watchdog watchdog(timeLimitMs);
 
     Reading reading;
-    reading.url = inputUrl.toStdString();
+    reading.fd = inputFd;
     reading.deadline = g_av->av_gettime_relative() + int64_t(timeLimitMs) * 1000;
 
     AVFormatContext *ic = g_av->avformat_alloc_context();
@@ -400,8 +438,24 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
     }
     ic->interrupt_callback = {interrupted, &reading};
     ic->opaque = &reading;
-    reading.defaultOpen = ic->io_open;
-    ic->io_open = openOnlyTheInput;
+    ic->io_open = openNothing;
+    auto *readBuffer = static_cast<unsigned char *>(g_av->av_malloc(kReadSize));
+    AVIOContext *pb = readBuffer ? g_av->avio_alloc_context(readBuffer, kReadSize, 0, &reading, readInput, nullptr, seekInput)
+                                 : nullptr;
+    if (!pb) {
+        g_av->av_freep(&readBuffer);
+        g_av->avformat_close_input(&ic);
+        out.reason = QStringLiteral("the input could not be read: out of memory");
+        return out;
+    }
+    // Not freed by the format context: see freeInput below.
+    ic->pb = pb;
+    ic->flags |= AVFMT_FLAG_CUSTOM_IO;
+    auto freeInput = [&] {
+        g_av->avformat_close_input(&ic);
+        g_av->av_freep(&pb->buffer);
+        g_av->avio_context_free(&pb);
+    };
 
     AVDictionary *options = nullptr;
     g_av->av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -410,7 +464,7 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
     g_av->av_dict_set(&options, "analyzeduration", kAnalyzeDuration, 0);
     // As ffprobe and ffmpeg do: a transport stream's programs all count, not only the first.
     g_av->av_dict_set(&options, "scan_all_pmts", "1", 0);
-    int error = g_av->avformat_open_input(&ic, reading.url.c_str(), nullptr, &options);
+    int error = g_av->avformat_open_input(&ic, "", nullptr, &options);
     g_av->av_dict_free(&options);
     if (error >= 0)
         error = g_av->avformat_find_stream_info(ic, nullptr);
@@ -420,7 +474,7 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
         out.timedOut = reading.timedOut;
         if (!out.signal && !out.timedOut)
             out.reason = unreadableReason(error);
-        g_av->avformat_close_input(&ic);
+        freeInput();
         return out;
     }
 
@@ -451,7 +505,7 @@ ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs)
     AVPacket *packet = g_av->av_packet_alloc();
     const bool holdsNothing = !packetRead && packet && g_av->av_read_frame(ic, packet) == AVERROR_EOF;
     g_av->av_packet_free(&packet);
-    g_av->avformat_close_input(&ic);
+    freeInput();
     if (reading.signal || reading.timedOut) {
         out.signal = reading.signal;
         out.timedOut = reading.timedOut;
@@ -479,6 +533,25 @@ QString readableFormats(QString *problem)
 {
     g_av = loadLibav(problem);
     return g_av ? QString::fromStdString(allowedDemuxers()) : QString();
+}
+
+void prepareLibav()
+{
+    QString problem;
+    g_av = loadLibav(&problem);
+    if (!g_av)
+        return;
+    g_av->av_log_set_level(AV_LOG_QUIET); // a probe sets its own level
+    void *it = nullptr;
+    g_av->av_codec_iterate(&it); // the first call sets up every codec's static data
+    // Each decoder builds its tables when first opened; these are the ones most files need.
+    for (const char *name : {"h264", "hevc", "mpeg4", "mpeg2video", "vp9", "aac", "mp3float", "ac3"}) {
+        const AVCodec *codec = g_av->avcodec_find_decoder_by_name(name);
+        AVCodecContext *context = codec ? g_av->avcodec_alloc_context3(codec) : nullptr;
+        if (context)
+            g_av->avcodec_open2(context, codec, nullptr);
+        g_av->avcodec_free_context(&context);
+    }
 }
 
 bool isRefusedFormat(const QString &name)

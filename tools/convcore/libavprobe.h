@@ -16,11 +16,12 @@ struct ProbeOutcome
     int signal = 0;                  // a termination signal stopped the reading
 };
 
-// Reads the input at inputUrl ("file:/proc/self/fd/N": the descriptor main() opened and checked)
-// and reports the same facts ffprobe's description gave. Only that one file is ever opened: no
-// other protocol, no file a playlist or reference inside it names. The reading gives up after
-// timeLimitMs and reads no more of the file than ffprobe would by default.
-ProbeOutcome probeWithLibav(const QString &inputUrl, int timeLimitMs);
+// Reads the input through inputFd (the descriptor main() opened and checked; read from directly,
+// so a sandboxed probe needs no right to its name) and reports the same facts ffprobe's
+// description gave. No other file is ever opened: no protocol, no file a playlist or reference
+// inside it names. The reading gives up after timeLimitMs and reads no more of the file than
+// ffprobe would by default.
+ProbeOutcome probeWithLibav(int inputFd, int timeLimitMs);
 
 // The demuxers a probe lets read an input, comma-separated as ffmpeg's -format_whitelist takes
 // them: all but those that open files or addresses named inside the input. Empty, with the
@@ -29,3 +30,8 @@ QString readableFormats(QString *problem);
 
 // Whether a demuxer name (or a comma-separated list of one demuxer's names) is one a probe refuses.
 bool isRefusedFormat(const QString &name);
+
+// Loads the libraries and makes their one-time set-up (the codec list, the tables of the common
+// decoders) without reading any file: a process that forks a child per probe does this once,
+// before the first fork, instead of every child doing it again.
+void prepareLibav();

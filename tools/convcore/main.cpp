@@ -4,6 +4,7 @@
 // 1 failed, 2 access refused, 128 + n ended by signal n.
 
 #include "childprocess.h"
+#include "confinement.h"
 #include "factscache.h"
 #include "ffmpegcommand.h"
 #include "ffmpegtools.h"
@@ -12,6 +13,7 @@
 #include "mediafacts.h"
 #include "outputfile.h"
 #include "protocol.h"
+#include "sandboxcheck.h"
 #include "toolsettings.h"
 
 #include "base/probeframes.h"
@@ -138,9 +140,9 @@ bool isProbe(const LegacyRequest &r)
     return !f || !f->image;
 }
 
-int probeOnly(const QString &input, const QString &inputUrl, const struct stat &inputStat)
+int probeOnly(const QString &input, int inputFd, const struct stat &inputStat)
 {
-    const ProbeOutcome probe = probeWithLibav(inputUrl, kProbeLimitMs);
+    const ProbeOutcome probe = probeWithLibav(inputFd, kProbeLimitMs);
     if (probe.signal)
         endBySignal(probe.signal);
     if (probe.timedOut)
@@ -163,7 +165,11 @@ int probeFile(const FfmpegTools &tools, const QString &input)
     const int inputFd = openInput(input, &inputStat, &reason);
     if (inputFd < 0)
         return failWith(reason);
-    const int code = probeOnly(input, QStringLiteral("file:/proc/self/fd/%1").arg(inputFd), inputStat);
+    if (!Confinement::allowedToRun(&reason)) {
+        close(inputFd);
+        return failWith(reason);
+    }
+    const int code = Confinement::probeInChild(input, inputFd, probeOnly, endBySignal);
     close(inputFd);
     return code;
 }
@@ -291,12 +297,14 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
         heldBack.clear();
     };
 
+    // ffmpeg parses the stranger's file: it runs confined to it and to the output file.
+    Sandbox::Policy sandbox = Confinement::forFfmpeg(tools.ffmpeg, inputFd, output.fd());
     for (;;) {
         ChildProcess encoder;
         std::vector<int> encoderFds = output.inheritedFds();
         encoderFds.push_back(inputFd);
         if (!encoder.start(tools.ffmpeg, ffmpegArguments(r, *format, choices, inputUrl, inputFormats, output.ffmpegUrl()),
-                           encoderFds, &error))
+                           encoderFds, &error, &sandbox))
             return failWith(QStringLiteral("ffmpeg could not be started: %1").arg(error));
         progress = ProgressFeed();
         log = FfmpegLog();
@@ -402,6 +410,8 @@ int convert(const FfmpegTools &tools, const LegacyRequest &r, int inputFd, const
     if (facts)
         for (const QString &note : leftOutNotes(*format, *facts, choices))
             Protocol::say(note);
+    if (const QString note = Confinement::noteOnce(); !note.isEmpty())
+        Protocol::say(note);
     if (const int faults = log.faultsReported())
         Protocol::say(QStringLiteral("Note: the input is damaged in places; ffmpeg skipped past %1 %2 in it")
                           .arg(faults).arg(faults == 1 ? QStringLiteral("fault") : QStringLiteral("faults")));
@@ -421,6 +431,11 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QFile::decodeName(argv[i]);
+    // The check converts nothing and needs no access word: anyone may see what the sandbox holds.
+    if (args.size() == 1 && args.at(0) == QLatin1String("--sandbox-check"))
+        return runSandboxCheck();
+    if (!args.isEmpty() && args.at(0) == QLatin1String("--sandbox-attempts"))
+        return runSandboxAttempts(args.mid(1));
 
     const ToolSettings settings = ToolSettings::load();
     const QString refusal = accessRefusal(settings, args, QStringLiteral("convcore"));
@@ -449,8 +464,15 @@ int main(int argc, char **argv)
         return failWith(reason);
     const QString inputUrl = QStringLiteral("file:/proc/self/fd/%1").arg(inputFd);
 
-    const int code = isProbe(r) ? probeOnly(r.input, inputUrl, inputStat)
-                                : convert(tools, r, inputFd, inputStat, inputUrl);
+    if (!Confinement::allowedToRun(&reason))
+        return failWith(reason);
+    int code = 0;
+    if (!isProbe(r))
+        code = convert(tools, r, inputFd, inputStat, inputUrl);
+    else if (!Confinement::confineProbe(&reason))
+        code = failWith(reason);
+    else
+        code = probeOnly(r.input, inputFd, inputStat);
     close(inputFd);
     return code;
 }

@@ -90,22 +90,29 @@ bool OutputFile::prepare(const QString &path, bool overwrite, const struct stat 
     const QFileInfo info(path);
     m_path = info.absoluteFilePath();
     m_folder = info.absolutePath();
+    m_name = QFile::encodeName(info.fileName());
     m_overwrite = overwrite;
     const QByteArray folder = QFile::encodeName(m_folder);
-    const QByteArray target = QFile::encodeName(m_path);
 
+    // Opened for reading so that it can be synced once the file is named; a folder that may be
+    // entered but not listed is held by its path alone.
+    m_dirFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0 && errno == EACCES)
+        m_dirFd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
-    if (stat(folder.constData(), &st) != 0) {
-        *error = errno == ENOTDIR
-            ? QStringLiteral("the output folder %1 cannot exist: part of its path is a file").arg(Protocol::quotedPath(m_folder))
-            : QStringLiteral("the output folder %1 does not exist").arg(Protocol::quotedPath(m_folder));
+    if (m_dirFd < 0) {
+        const int e = errno;
+        if (e == ENOTDIR && stat(folder.constData(), &st) == 0)
+            *error = QStringLiteral("the output folder %1 is a file, not a folder").arg(Protocol::quotedPath(m_folder));
+        else if (e == ENOTDIR)
+            *error = QStringLiteral("the output folder %1 cannot exist: part of its path is a file").arg(Protocol::quotedPath(m_folder));
+        else if (e == ENOENT)
+            *error = QStringLiteral("the output folder %1 does not exist").arg(Protocol::quotedPath(m_folder));
+        else
+            *error = QStringLiteral("the output folder %1 cannot be opened: %2").arg(Protocol::quotedPath(m_folder), errnoText(e));
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        *error = QStringLiteral("the output folder %1 is a file, not a folder").arg(Protocol::quotedPath(m_folder));
-        return false;
-    }
-    if (stat(target.constData(), &st) == 0) {
+    if (fstatat(m_dirFd, m_name.constData(), &st, 0) == 0) {
         if (S_ISDIR(st.st_mode)) {
             *error = QStringLiteral("the output path %1 is a folder").arg(Protocol::quotedPath(m_path));
             return false;
@@ -121,18 +128,18 @@ bool OutputFile::prepare(const QString &path, bool overwrite, const struct stat 
         }
     }
 
-    m_fd = open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    m_fd = openat(m_dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No nameless files here: a hidden named one, removed on failure.
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_tempPath = QStringLiteral("%1/.%2.convcore-%3-%4.part")
-                             .arg(m_folder, info.fileName().left(100)).arg(getpid()).arg(attempt);
-            m_fd = open(QFile::encodeName(m_tempPath).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+            m_tempName = QFile::encodeName(QStringLiteral(".%1.convcore-%2-%3.part")
+                                               .arg(info.fileName().left(100)).arg(getpid()).arg(attempt));
+            m_fd = openat(m_dirFd, m_tempName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
         if (m_fd < 0)
-            m_tempPath.clear();
+            m_tempName.clear();
     }
     if (m_fd < 0) {
         *error = QStringLiteral("the output folder %1 cannot be written: %2")
@@ -146,14 +153,12 @@ QString OutputFile::ffmpegUrl() const
 {
     // ffmpeg opens the same file through its inherited descriptor; "file:" keeps it from
     // reading anything in the name as a protocol.
-    if (!m_tempPath.isEmpty())
-        return QStringLiteral("file:") + m_tempPath;
     return QStringLiteral("file:/proc/self/fd/%1").arg(m_fd);
 }
 
 std::vector<int> OutputFile::inheritedFds() const
 {
-    if (m_fd < 0 || !m_tempPath.isEmpty())
+    if (m_fd < 0)
         return {};
     return {m_fd};
 }
@@ -180,15 +185,13 @@ bool OutputFile::commit(QString *error)
     // The program learns which file is about to get the name: should this process end before it
     // can say that the work succeeded, the file at the name is known for this job's or not.
     Protocol::say(QStringLiteral("Naming: ") + QString::fromLatin1(FileIdentityOfOpenFile(m_fd)));
-    const QByteArray target = QFile::encodeName(m_path);
-    const QByteArray source = m_tempPath.isEmpty()
-        ? QByteArray("/proc/self/fd/") + QByteArray::number(m_fd) : QFile::encodeName(m_tempPath);
-    const int flags = m_tempPath.isEmpty() ? AT_SYMLINK_FOLLOW : 0;
+    // Linked through its descriptor into the folder held open since prepare().
+    const QByteArray source = QByteArray("/proc/self/fd/") + QByteArray::number(m_fd);
 
     bool placed = false;
     if (!m_overwrite) {
         // link() never replaces: a file that turned up meanwhile stays as it is.
-        placed = linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), flags) == 0;
+        placed = linkat(AT_FDCWD, source.constData(), m_dirFd, m_name.constData(), AT_SYMLINK_FOLLOW) == 0;
         if (!placed) {
             *error = errno == EEXIST
                 ? QStringLiteral("the output file %1 appeared meanwhile and was left unchanged").arg(Protocol::quotedPath(m_path))
@@ -196,11 +199,11 @@ bool OutputFile::commit(QString *error)
             return false;
         }
     } else {
-        QByteArray staging = QFile::encodeName(m_tempPath);
-        if (m_tempPath.isEmpty()) {
+        QByteArray staging = m_tempName;
+        if (m_tempName.isEmpty()) {
             for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
-                staging = QFile::encodeName(QStringLiteral("%1/.convcore-%2-%3.new").arg(m_folder).arg(getpid()).arg(attempt));
-                placed = linkat(AT_FDCWD, source.constData(), AT_FDCWD, staging.constData(), flags) == 0;
+                staging = QFile::encodeName(QStringLiteral(".convcore-%1-%2.new").arg(getpid()).arg(attempt));
+                placed = linkat(AT_FDCWD, source.constData(), m_dirFd, staging.constData(), AT_SYMLINK_FOLLOW) == 0;
                 if (!placed && errno != EEXIST)
                     break;
             }
@@ -210,33 +213,32 @@ bool OutputFile::commit(QString *error)
             }
         }
         // rename() swaps the new file in at once: readers see the old or the new one, whole.
-        if (rename(staging.constData(), target.constData()) != 0) {
+        if (renameat(m_dirFd, staging.constData(), m_dirFd, m_name.constData()) != 0) {
             const int e = errno;
-            unlink(staging.constData());
+            unlinkat(m_dirFd, staging.constData(), 0);
             *error = QStringLiteral("the output file could not be saved: %1").arg(errnoText(e));
             return false;
         }
         placed = true;
     }
-    if (!m_tempPath.isEmpty() && !m_overwrite)
-        unlink(QFile::encodeName(m_tempPath).constData());
-    m_tempPath.clear();
+    if (!m_tempName.isEmpty() && !m_overwrite)
+        unlinkat(m_dirFd, m_tempName.constData(), 0);
+    m_tempName.clear();
     close(m_fd);
     m_fd = -1;
-    const int dir = open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    fsync(m_dirFd); // refused for a folder held by its path alone, which then is not synced
     return placed;
 }
 
 void OutputFile::discard()
 {
-    if (!m_tempPath.isEmpty())
-        unlink(QFile::encodeName(m_tempPath).constData());
-    m_tempPath.clear();
+    if (!m_tempName.isEmpty())
+        unlinkat(m_dirFd, m_tempName.constData(), 0);
+    m_tempName.clear();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
+    if (m_dirFd >= 0)
+        close(m_dirFd);
+    m_dirFd = -1;
 }

@@ -22,7 +22,9 @@ struct OutputFormat
 
 // Where ffmpeg writes: a nameless file in the output folder that gets its name only when the
 // work succeeded. A failure, or convcore being killed, leaves no partial file behind, and an
-// existing file is replaced in one step (and only when -y allows it).
+// existing file is replaced in one step (and only when -y allows it). The folder is looked up
+// by its path once and held open: the file is made and named in that same folder, even when
+// the path leads elsewhere by the time a long encode ends.
 class OutputFile
 {
 public:
@@ -35,6 +37,7 @@ public:
     bool prepare(const QString &path, bool overwrite, const struct stat &input, QString *error);
     QString ffmpegUrl() const;
     std::vector<int> inheritedFds() const;
+    int fd() const { return m_fd; }
     qint64 size() const;
     // Empties the file for a fresh start of the work.
     bool reset();
@@ -44,7 +47,9 @@ public:
 private:
     QString m_path;
     QString m_folder;
-    QString m_tempPath;   // only when the folder's file system has no nameless files
+    QByteArray m_name;     // the file's name in the folder
+    QByteArray m_tempName; // only when the folder's file system has no nameless files
     bool m_overwrite = false;
+    int m_dirFd = -1;
     int m_fd = -1;
 };

@@ -103,6 +103,11 @@ void captureInto(QByteArray *sink)
     g_capture = sink;
 }
 
+QByteArray *capture()
+{
+    return g_capture;
+}
+
 bool carriesReaderWords(const QString &text)
 {
     for (const QLatin1String &w : kReaderWords)

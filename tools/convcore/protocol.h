@@ -17,6 +17,8 @@ void fail(const QString &reason);    // "Error: <reason>" on standard error
 // While set, say() and fail() append their lines here instead, in the order written: a probe
 // worker hands each file's lines back as one answer. nullptr writes to the console again.
 void captureInto(QByteArray *sink);
+// The sink set by captureInto(), nullptr when none.
+QByteArray *capture();
 
 // A file's name as it may appear in a success line: its last part, or a neutral stand-in when
 // it holds a word the reader acts on ("Error", "global", "time=", ...) or a control character.

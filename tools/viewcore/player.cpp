@@ -1,6 +1,10 @@
 #include "player.h"
 
+#include "playerconfinement.h"
+#include "sandbox.h"
+
 #include "base/playerwindowline.h"
+#include "platform/privatefolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,6 +82,13 @@ bool Player::start(QString *error)
         *error = QStringLiteral("cannot play %1: no window could be opened (%2)").arg(quotedPath(m_request.file), why);
         return false;
     }
+    // libmpv reads the stranger's file: confined from here on, before it starts its threads.
+    QString note;
+    if (!ConfinePlayer(m_request.file, &note, error))
+        return false;
+    if (!note.isEmpty()
+        && Sandbox::firstNoteIn(QFile::encodeName(PrivateRuntimeFolder().path).toStdString(), "viewcore-sandbox-noted"))
+        complain(QStringLiteral("note: ") + note);
     m_mpv = mpv_create();
     if (!m_mpv) {
         *error = QStringLiteral("libmpv could not be started");
