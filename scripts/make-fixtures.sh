@@ -112,6 +112,11 @@ hdr_from_sdr() { # transfer, then encoder arguments and the output
 }
 hdr_from_sdr arib-std-b67 -c:v libx265 -preset ultrafast -x265-params log-level=error:crf=12 -tag:v hvc1 hdr_hlg_720x480.mp4
 hdr_from_sdr smpte2084 -c:v libx264 -preset ultrafast -crf 12 hdr_pq_720x480.mp4
+# HLG long enough to be watched: a player shows its own window a second after the first frame
+ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 \
+   -vf "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv,zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=arib-std-b67:m=bt2020nc:r=tv:npl=203,format=yuv420p10le" \
+   -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -color_range tv -c:v libx265 -preset ultrafast \
+   -x265-params log-level=error:crf=12 -tag:v hvc1 hdr_hlg_3s_320x240.mp4
 # a phone's HLG clip in full HD, stored sideways with a quarter turn to apply (shown 1080x1920)
 ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=0.4 \
    -vf "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv,zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=arib-std-b67:m=bt2020nc:r=tv:npl=203,format=yuv420p10le" \

@@ -62,7 +62,9 @@ void TestScreensPlayback::plays_data()
     QTest::addColumn<QString>("profile");
     QTest::newRow("H.264 1080p") << "moving_320x240.mp4" << "Phone or TV - H.264 1080p (*.mp4)";
     QTest::newRow("H.264 720p") << "moving_320x240.mp4" << "Phone or TV - H.264 720p (*.mp4)";
-    QTest::newRow("HEVC, HLG kept") << "hdr_hlg_720x480.mp4" << "HEVC up to 4K, HDR kept (*.mp4)";
+    // (Three seconds: the player shows its window a second after the first frame, and a clip of
+    // one second can end before that.)
+    QTest::newRow("HEVC, HLG kept") << "hdr_hlg_3s_320x240.mp4" << "HEVC up to 4K, HDR kept (*.mp4)";
     QTest::newRow("AV1 in WebM") << "moving_320x240.mp4" << "Web - AV1 (*.webm)";
 }
 
