@@ -81,6 +81,8 @@ private:
 
     static QByteArray hashOf(const QString &path)
     {
+        if (path.isEmpty())
+            return {};
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return {};
