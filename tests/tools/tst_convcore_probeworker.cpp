@@ -158,6 +158,9 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_PRELOAD", QStringLiteral(CLIPWRIGHT_LEAK_ON_OPEN ":") + env.value("LD_PRELOAD"));
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=1:log_path=" + reports.filePath("leaks"));
+        // UndefinedBehaviorSanitizer's options are read after AddressSanitizer's and share the
+        // report's path: the suite gives it one of its own, which would take the report.
+        env.insert("UBSAN_OPTIONS", env.value("UBSAN_OPTIONS") + ":log_path=" + reports.filePath("leaks"));
 
         const WorkerRun run = serve(requests, env);
         QCOMPARE(run.status, QProcess::NormalExit);
