@@ -136,7 +136,9 @@ RenameResult CommitRename(JobList &jobs, int row, const QString &typed, const QS
         return choice;
     }, [&](const QString &path) { return jobs.isRunningTarget(path, jobs.rowOfId(id)); }, &abandoned);
     row = jobs.rowOfId(id);
-    if (abandoned || row < 0 || isConverting(jobs, row)) {
+    // After the wait the row must still be the one asked about: not converting, and naming the
+    // file it named before (the one that would be moved).
+    if (abandoned || row < 0 || isConverting(jobs, row) || jobs.record(row).OutputFile.text() != own) {
         result.kind = RenameResult::Converting;
         result.name.clear();
         return result;

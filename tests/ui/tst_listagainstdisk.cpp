@@ -65,6 +65,8 @@ private:
     QString m_renamedFrom;                 // the output file of the row renamed in this step, as the step began
     int m_restores = 0;                    // kills followed by a restore of the kept list
     int m_questionDepth = 0;               // questions open now
+    // A sequence written out step by step answers its questions itself (else: by chance).
+    std::function<bool(const QString &text)> m_answer;
     QString m_namedTarget;                 // a file the encoder named (and the program heard) in this step
     int m_counter = 0;
     int m_swaps = 0;                       // files swapped in while a question was open
@@ -177,7 +179,10 @@ private:
     {
         if (jobs()->rowCount() >= 6)
             return;
-        const QString source = m_sources[pick(int(m_sources.size()))];
+        addSource(m_sources[pick(int(m_sources.size()))]);
+    }
+    void addSource(const QString &source)
+    {
         m_log << "add " + QFileInfo(source).fileName();
         if (!m_scripted) {
             m_w.form->AddFiles({source});
@@ -220,6 +225,10 @@ private:
         // Often the name the running job is about to write.
         if (m_scripted && m_encoder->isRunning() && chance(30))
             name = NameOfPath(m_encoder->target());
+        renameRow(row, name);
+    }
+    void renameRow(int row, const QString &name)
+    {
         m_log << QStringLiteral("rename row %1 to '%2'").arg(row).arg(name);
         m_w.form->listview->scrollTo(jobs()->index(row, 0));
         const auto [left, width] = m_w.form->table()->destinationCell(row);
@@ -647,9 +656,13 @@ private slots:
             const QString asked = m_asked;
             const QByteArray askedHash = hashOf(asked);
             m_log << QStringLiteral("  (\"%1\" ...").arg(text.left(30));
-            meanwhile();
+            if (m_answer)
+                yes = m_answer(text);
+            else
+                meanwhile();
             if (text == QLatin1String("File exists,rewrite?")) {
-                yes = chance(40);
+                if (!m_answer)
+                    yes = chance(40);
                 if (yes)
                     m_yesFiles.insert(asked, askedHash);
             }
@@ -679,6 +692,78 @@ private slots:
         }
         qInfo("%d sequences clean (seeds %u to %u), %d files swapped in, %d kills and restores", clean, first,
               first + quint32(count) - 1, m_swaps, m_restores);
+    }
+
+    // The three ways a row once took or lost a file not its own, written out step by step in the
+    // real window and checked after each step as the walk checks: a rename onto the name the
+    // running job writes, a Yes whose file was replaced while the question was open, and a
+    // restore after the converted file was replaced while the program was dead.
+    void knownSequences()
+    {
+        newSequence(1, true);
+        QString problem;
+        const auto step = [this] {
+            if (!settle())
+                fail("the window did not settle");
+            check();
+        };
+        try {
+            addSource(m_sources[0]); // clip.mp3: a/clip.mp4
+            addSource(m_sources[1]); // song.mp3: a/song.mp4
+            step();
+            start();
+            step();
+            const QString running = m_encoder->target();
+            renameRow(1, QStringLiteral("clip"));
+            step();
+            if (jobs()->record(1).OutputFile.text() == running)
+                fail("a row took the name the running job writes");
+            finishEncoder();
+            step();
+            finishEncoder();
+            step();
+            if (jobs()->state(0).kind != JobState::Done || jobs()->state(1).kind != JobState::Done)
+                fail("the two rows were not converted");
+
+            // Row 1 renamed onto row 0's file; while the question is open someone puts a file of
+            // their own there; the Yes was about row 0's file, which is gone already.
+            const QString taken = jobs()->record(0).OutputFile;
+            // Asked again about the file there now, the answer is No.
+            int asked = 0;
+            m_answer = [this, &asked](const QString &) {
+                if (++asked > 1)
+                    return false;
+                fileSwappedIn(m_asked);
+                return true;
+            };
+            m_yesFiles.clear();
+            renameRow(1, NameOfPath(taken).chopped(4));
+            m_answer = nullptr;
+            step();
+            if (!m_outside.contains(hashOf(taken)))
+                fail("the file put there during the question is not there any more: " + taken);
+
+            // Killed; meanwhile row 1's converted file is replaced under its name; restored.
+            const int converted = jobs()->state(1).kind == JobState::Done ? 1 : 0;
+            const QString output = jobs()->record(converted).OutputFile;
+            const QByteArray kept = KeptList::Encode(KeptList::Snapshot(*jobs()), QDateTime::currentDateTimeUtc(), 1);
+            jobs()->clear();
+            fileSwappedIn(output);
+            for (const JobList::Row &row : KeptList::Restore(KeptList::Decode(kept)->rows, [](const QString &p) { return QFileInfo::exists(p); }).rows)
+                jobs()->append(row);
+            step();
+            if (jobs()->state(converted).kind == JobState::Done)
+                fail("a restored row is converted with a file put in its place");
+            start();
+            step();
+            finishEncoder();
+            step();
+        } catch (const Failure &f) {
+            problem = m_log.join(" | ") + "\n  " + f.what;
+        }
+        m_answer = nullptr;
+        endSequence();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // A few sequences with the real encoder tool.
